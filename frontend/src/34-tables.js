@@ -117,7 +117,7 @@ function renderReservations(el) {
   setActions(actionBtn('addReservation', '+ নতুন রিজার্ভেশন'));
   bindButton('addReservation', () => reservationForm());
   el.innerHTML = table(
-    ['রিজার্ভেশন', 'তারিখ/সময়', 'টেবিল', 'ক্রেতা', 'অতিথি', 'উদ্দেশ্য', 'অগ্রিম', 'স্ট্যাটাস', 'অ্যাকশন'],
+    ['রিজার্ভেশন', 'তারিখ/সময়', 'টেবিল', 'ক্রেতা', 'অতিথি', 'উদ্দেশ্য', 'অগ্রিম', 'স্ট্যাটাস', 'অ্যাকশন'],
     sortedReservations(),
     reservationRow,
   );
@@ -133,11 +133,11 @@ function reservationForm(rec) {
   const base = rec || newReservation();
   const tableOptions = [['', '— টেবিল বাছাই —'],
     ...state.tables.map((t) => [t.id, `${t.name} · ${t.area} · ${t.seats} সিট`])];
-  const customerOptions = [['', '— নতুন/ওয়াক-ইন —'], ...state.customers.map((c) => [c.id, c.name])];
+  const customerOptions = [['', '— নতুন/ওয়াক-ইন —'], ...state.customers.map((c) => [c.id, c.name])];
   const body = [
     field('রিজার্ভেশন নম্বর', 'code', base.code),
     field('তারিখ', 'date', base.date, 'date'),
-    field('সময়', 'time', base.time, 'time'),
+    field('সময়', 'time', base.time, 'time'),
     selectField('টেবিল', 'tableId', tableOptions, base.tableId),
     selectField('ক্রেতা', 'customerId', customerOptions, base.customerId),
     field('ক্রেতার নাম', 'customer', base.customer),

@@ -3,7 +3,7 @@
 // dish form. Cost is typed by hand; recipes are free text and draw no stock.
 // ===========================================================================
 
-const MENU_CATEGORIES = ['ভাত', 'বিরিয়ানি', 'কারি', 'ভর্তা', 'ভাজি', 'গ্রিল', 'নাস্তা', 'মিষ্টি', 'পানীয়', 'অন্যান্য'];
+const MENU_CATEGORIES = ['ভাত', 'বিরিয়ানি', 'কারি', 'ভর্তা', 'ভাজি', 'গ্রিল', 'নাস্তা', 'মিষ্টি', 'পানীয়', 'অন্যান্য'];
 const MENU_STATUSES = ['চালু', 'বন্ধ'];
 
 function newMenuItem() {
@@ -63,9 +63,9 @@ function recipeRow(m) {
 function renderRecipes(el) {
   setActions(actionBtn('addMenuFromRecipe', '+ নতুন রেসিপি/খাবার'));
   bindButton('addMenuFromRecipe', () => menuForm());
-  el.innerHTML = `<div class="notice" style="margin-bottom:10px">প্রতিটি খাবারের রেসিপি/উপকরণ, আনুমানিক প্রস্তুত খরচ এবং বিক্রয় মূল্য একসাথে দেখুন।</div>`
+  el.innerHTML = `<div class="notice" style="margin-bottom:10px">প্রতিটি খাবারের রেসিপি/উপকরণ, আনুমানিক প্রস্তুত খরচ এবং বিক্রয় মূল্য একসাথে দেখুন।</div>`
     + table(
-      ['কোড', 'খাবার', 'ক্যাটাগরি', 'রেসিপি/উপকরণ', 'কস্ট', 'বিক্রয়', 'মার্জিন', 'অ্যাকশন'],
+      ['কোড', 'খাবার', 'ক্যাটাগরি', 'রেসিপি/উপকরণ', 'কস্ট', 'বিক্রয়', 'মার্জিন', 'অ্যাকশন'],
       state.menuItems,
       recipeRow,
     );
@@ -89,7 +89,7 @@ function menuForm(rec) {
     field('খাবারের নাম', 'name', base.name),
     selectField('ক্যাটাগরি', 'category', MENU_CATEGORIES, base.category),
     selectField('স্ট্যাটাস', 'status', MENU_STATUSES, base.status),
-    field('বিক্রয় মূল্য', 'price', base.price, 'number'),
+    field('বিক্রয় মূল্য', 'price', base.price, 'number'),
     field('আনুমানিক খরচ', 'cost', base.cost, 'number'),
     textareaField('রেসিপি/উপকরণ', 'recipe', base.recipe),
     textareaField('নোট', 'note', base.note),

@@ -4,9 +4,9 @@
 // from stockLevels() in one pass over the collections.
 // ===========================================================================
 
-const INGREDIENT_CATEGORIES = ['চাল', 'মাংস', 'মাছ', 'সবজি', 'ডাল', 'তেল', 'মসলা', 'পানীয়', 'প্যাকেজিং', 'অন্যান্য'];
+const INGREDIENT_CATEGORIES = ['চাল', 'মাংস', 'মাছ', 'সবজি', 'ডাল', 'তেল', 'মসলা', 'পানীয়', 'প্যাকেজিং', 'অন্যান্য'];
 const STOCK_UNITS = ['কেজি', 'গ্রাম', 'লিটার', 'মি.লি.', 'পিস', 'প্যাকেট', 'বস্তা', 'কার্টন'];
-const LOSS_TYPES = ['নষ্ট', 'রান্নাঘর ওয়েস্ট', 'মেয়াদ/গুণগত সমস্যা', 'ভাঙা/ছিটকে যাওয়া', 'অন্যান্য'];
+const LOSS_TYPES = ['নষ্ট', 'রান্নাঘর ওয়েস্ট', 'মেয়াদ/গুণগত সমস্যা', 'ভাঙা/ছিটকে যাওয়া', 'অন্যান্য'];
 
 // Choice list of records by name, headed by the empty "— নির্বাচন —".
 function pickOptions(records) {
@@ -49,7 +49,7 @@ function renderStock(el) {
   bindButton('addStock', () => stockForm());
   const levels = stockLevels();
   el.innerHTML = table(
-    ['কোড', 'কাঁচামাল', 'ক্যাটাগরি', 'স্টক', 'মিনিমাম', 'ক্রয় দর', 'অবস্থা', 'অ্যাকশন'],
+    ['কোড', 'কাঁচামাল', 'ক্যাটাগরি', 'স্টক', 'মিনিমাম', 'ক্রয় দর', 'অবস্থা', 'অ্যাকশন'],
     state.ingredients,
     (i) => ingredientRow(i, levels),
   );
@@ -64,7 +64,7 @@ function stockForm(rec) {
     selectField('ইউনিট', 'unit', STOCK_UNITS, base.unit),
     field('ওপেনিং স্টক', 'openingStock', base.openingStock, 'number'),
     field('মিনিমাম স্টক', 'minStock', base.minStock, 'number'),
-    field('ক্রয় দর', 'purchasePrice', base.purchasePrice, 'number'),
+    field('ক্রয় দর', 'purchasePrice', base.purchasePrice, 'number'),
     textareaField('নোট', 'note', base.note),
   ].join('');
   modal(rec ? 'কাঁচামাল এডিট' : 'নতুন কাঁচামাল', body, async (data) => {
@@ -118,10 +118,10 @@ function purchaseRow(p) {
 }
 
 function renderPurchases(el) {
-  setActions(actionBtn('addPurchase', '+ ক্রয়'));
+  setActions(actionBtn('addPurchase', '+ ক্রয়'));
   bindButton('addPurchase', () => purchaseForm());
   el.innerHTML = table(
-    ['তারিখ', 'চালান', 'কাঁচামাল', 'সাপ্লায়ার', 'পরিমাণ', 'দর', 'মোট', 'পরিশোধ', 'বাকি', 'অ্যাকশন'],
+    ['তারিখ', 'চালান', 'কাঁচামাল', 'সাপ্লায়ার', 'পরিমাণ', 'দর', 'মোট', 'পরিশোধ', 'বাকি', 'অ্যাকশন'],
     state.purchases,
     purchaseRow,
   );
@@ -133,13 +133,13 @@ function purchaseForm(rec) {
     field('চালান', 'invoice', base.invoice),
     field('তারিখ', 'date', base.date, 'date'),
     selectField('কাঁচামাল', 'ingredientId', pickOptions(state.ingredients), base.ingredientId),
-    selectField('সাপ্লায়ার', 'supplierId', pickOptions(state.suppliers), base.supplierId),
+    selectField('সাপ্লায়ার', 'supplierId', pickOptions(state.suppliers), base.supplierId),
     field('পরিমাণ', 'qty', base.qty, 'number'),
     field('দর', 'rate', base.rate, 'number'),
     field('পরিশোধ', 'paid', base.paid, 'number'),
     textareaField('নোট', 'note', base.note),
   ].join('');
-  modal(rec ? 'ক্রয় এডিট' : 'নতুন ক্রয়', body, async (data) => {
+  modal(rec ? 'ক্রয় এডিট' : 'নতুন ক্রয়', body, async (data) => {
     const ingredientId = formText(data, 'ingredientId');
     const supplierId = formText(data, 'supplierId');
     const ingredient = state.ingredients.find((i) => i.id === ingredientId);
@@ -191,7 +191,7 @@ function lossRow(l) {
 }
 
 function renderLosses(el) {
-  setActions(actionBtn('addLoss', '+ নষ্ট/ওয়েস্ট'));
+  setActions(actionBtn('addLoss', '+ নষ্ট/ওয়েস্ট'));
   bindButton('addLoss', () => lossForm());
   el.innerHTML = table(
     ['তারিখ', 'কাঁচামাল', 'ধরন', 'পরিমাণ', 'নোট', 'অ্যাকশন'],
@@ -209,7 +209,7 @@ function lossForm(rec) {
     field('পরিমাণ', 'qty', base.qty, 'number'),
     textareaField('কারণ/নোট', 'note', base.note),
   ].join('');
-  modal(rec ? 'ওয়েস্ট এডিট' : 'নষ্ট/ওয়েস্ট যোগ', body, async (data) => {
+  modal(rec ? 'ওয়েস্ট এডিট' : 'নষ্ট/ওয়েস্ট যোগ', body, async (data) => {
     const ingredientId = formText(data, 'ingredientId');
     const ingredient = state.ingredients.find((i) => i.id === ingredientId);
     await upsert('losses', {
