@@ -6,8 +6,8 @@
 // the paid amount of any order or purchase.
 // ===========================================================================
 
-const PARTY_WORDS = { customers: 'ক্রেতা', suppliers: 'সাপ্লায়ার' };
-const PAYMENT_TYPES = [['customer', 'ক্রেতার কাছ থেকে আদায়'], ['supplier', 'সাপ্লায়ারকে পরিশোধ']];
+const PARTY_WORDS = { customers: 'ক্রেতা', suppliers: 'সাপ্লায়ার' };
+const PAYMENT_TYPES = [['customer', 'ক্রেতার কাছ থেকে আদায়'], ['supplier', 'সাপ্লায়ারকে পরিশোধ']];
 const PAYMENT_METHODS = ['ক্যাশ', 'বিকাশ', 'নগদ', 'রকেট', 'ব্যাংক'];
 
 // --- Lists -----------------------------------------------------------------
@@ -24,7 +24,7 @@ function renderCustomers(el) {
 }
 
 function renderSuppliers(el) {
-  setActions(actionBtn('addSupplier', '+ সাপ্লায়ার'));
+  setActions(actionBtn('addSupplier', '+ সাপ্লায়ার'));
   bindButton('addSupplier', () => partyForm('suppliers'));
   const dues = supplierDues();
   el.innerHTML = table(['নাম', 'ফোন', 'ঠিকানা', 'ধরন', 'বাকি', 'অ্যাকশন'], list(state.suppliers), (s) => `<tr>
@@ -38,7 +38,7 @@ function renderPayments(el) {
   setActions(actionBtn('addPay', '+ পেমেন্ট'));
   bindButton('addPay', () => paymentForm());
   el.innerHTML = table(['তারিখ', 'ধরন', 'পার্টি', 'টাকা', 'মাধ্যম', 'নোট', 'অ্যাকশন'], list(state.payments), (p) => `<tr>
-    <td>${fmtDate(p.date)}</td><td>${p.type === 'customer' ? 'আদায়' : 'পরিশোধ'}</td>
+    <td>${fmtDate(p.date)}</td><td>${p.type === 'customer' ? 'আদায়' : 'পরিশোধ'}</td>
     <td>${esc(p.party)}</td><td>${money(p.amount)}</td><td>${esc(p.method)}</td><td>${esc(p.note)}</td>
     <td>${actionRow(editBtn('paymentForm', 'payments', p.id), delBtn('payments', p.id))}</td>
   </tr>`);
@@ -81,7 +81,7 @@ function partyOptionValue(type, id) {
   return (type === 'supplier' ? 'S:' : 'C:') + id;
 }
 
-// The party select: customers under "ক্রেতা", suppliers under "সাপ্লায়ার",
+// The party select: customers under "ক্রেতা", suppliers under "সাপ্লায়ার",
 // no empty option. The option whose group matches the payment's type and whose
 // id equals its party is marked chosen.
 function partySelect(payment) {
@@ -92,7 +92,7 @@ function partySelect(payment) {
     return `<option value="${esc(value)}"${value === chosen ? ' selected' : ''}>${esc(p.name)}</option>`;
   }).join('')}</optgroup>`;
   return `<div class="field full"><label>পার্টি</label><select name="partyId">${
-    group('ক্রেতা', 'customer', list(state.customers))}${group('সাপ্লায়ার', 'supplier', list(state.suppliers))
+    group('ক্রেতা', 'customer', list(state.customers))}${group('সাপ্লায়ার', 'supplier', list(state.suppliers))
   }</select></div>`;
 }
 

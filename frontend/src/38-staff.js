@@ -6,9 +6,9 @@
 // Expenses feed the status summary and the reports.
 // ===========================================================================
 
-const EMPLOYEE_ROLES = ['ম্যানেজার', 'ক্যাশিয়ার', 'শেফ', 'সহকারী শেফ', 'ওয়েটার', 'ডেলিভারি', 'ক্লিনার', 'অন্যান্য'];
+const EMPLOYEE_ROLES = ['ম্যানেজার', 'ক্যাশিয়ার', 'শেফ', 'সহকারী শেফ', 'ওয়েটার', 'ডেলিভারি', 'ক্লিনার', 'অন্যান্য'];
 const EMPLOYEE_STATUSES = ['চালু', 'ছুটিতে', 'বন্ধ'];
-const EXPENSE_CATEGORIES = ['গ্যাস', 'বিদ্যুৎ', 'ভাড়া', 'বেতন', 'পরিবহন', 'মেরামত', 'পরিষ্কার', 'অন্যান্য'];
+const EXPENSE_CATEGORIES = ['গ্যাস', 'বিদ্যুৎ', 'ভাড়া', 'বেতন', 'পরিবহন', 'মেরামত', 'পরিষ্কার', 'অন্যান্য'];
 
 // --- Lists -----------------------------------------------------------------
 
@@ -37,7 +37,7 @@ function renderExpenses(el) {
 
 function newEmployee() {
   return {
-    id: uid('E'), code: proposedCode('EMP-', list(state.employees), 3), name: '', role: 'ওয়েটার', phone: '',
+    id: uid('E'), code: proposedCode('EMP-', list(state.employees), 3), name: '', role: 'ওয়েটার', phone: '',
     salary: 0, joinDate: today(), status: 'চালু', note: '',
   };
 }

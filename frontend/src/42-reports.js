@@ -79,26 +79,26 @@ function orderSummaryRow(o) {
 }
 
 function renderReports(el) {
-  setActions(actionBtn('csvBtn', 'CSV বিক্রয় রিপোর্ট', 'secondary')
+  setActions(actionBtn('csvBtn', 'CSV বিক্রয় রিপোর্ট', 'secondary')
     + '<button type="button" class="secondary" onclick="window.print()">প্রিন্ট</button>');
   bindButton('csvBtn', () => exportCSV());
   const f = reportFigures();
   el.innerHTML = `
     <div class="grid g4">
-      ${stat('মোট বিক্রয়', money(f.sales), 'বাতিল বাদে', 'var(--green)')}
-      ${stat('আদায়', money(f.collected), 'অর্ডার থেকে')}
-      ${stat('ক্রয়', money(f.purchases), 'কাঁচামাল')}
+      ${stat('মোট বিক্রয়', money(f.sales), 'বাতিল বাদে', 'var(--green)')}
+      ${stat('আদায়', money(f.collected), 'অর্ডার থেকে')}
+      ${stat('ক্রয়', money(f.purchases), 'কাঁচামাল')}
       ${stat('আজকের রিজার্ভেশন', String(f.reservationsToday), 'টেবিল বুকিং')}
     </div>
     <div class="grid g2" style="margin-top:10px">
       <div class="card"><h3>বাকি হিসাব</h3>
         ${reportLine('ক্রেতা বাকি', money(f.customerDues))}
-        ${reportLine('সাপ্লায়ার বাকি', money(f.supplierDues))}
+        ${reportLine('সাপ্লায়ার বাকি', money(f.supplierDues))}
         ${reportLine('খাবারের আনুমানিক Cost', money(f.foodCost))}
         ${reportLine('অন্যান্য খরচ', money(f.expenses))}
         ${reportLine('আনুমানিক লাভ', money(f.profit))}
       </div>
-      <div class="card"><h3>জনপ্রিয় খাবার</h3>
+      <div class="card"><h3>জনপ্রিয় খাবার</h3>
         ${f.popular.map((p) => reportLine(esc(p.dish.name), `${qty(p.sold)} বিক্রি`)).join('')}
       </div>
     </div>

@@ -13,9 +13,9 @@ const SETTINGS_TEXT_FIELDS = [
   ['ট্যাগলাইন', 'tagline', 'text', ''],
   ['মালিকের নাম', 'owner', 'text', ''],
   ['ফোন', 'phone', 'text', ''],
-  ['হোয়াটসঅ্যাপ', 'whatsapp', 'text', ''],
+  ['হোয়াটসঅ্যাপ', 'whatsapp', 'text', ''],
   ['ই-মেইল', 'email', 'email', ''],
-  ['ওয়েবসাইট', 'website', 'text', ''],
+  ['ওয়েবসাইট', 'website', 'text', ''],
   ['ট্রেড লাইসেন্স', 'tradeLicense', 'text', ''],
   ['VAT/BIN নম্বর', 'vatNo', 'text', ''],
   ['ঠিকানা', 'address', 'text', 'full'],
@@ -77,7 +77,7 @@ async function saveSettingsForm(ev) {
   try {
     logo = await chosenLogo(fd);
   } catch (err) {
-    alert(err instanceof UserError ? err.message : `লোগো ফাইলটি পড়া যায়নি: ${err && err.message}`);
+    alert(err instanceof UserError ? err.message : `লোগো ফাইলটি পড়া যায়নি: ${err && err.message}`);
     return;
   }
   const s = state.settings;
@@ -85,7 +85,7 @@ async function saveSettingsForm(ev) {
   s.invoiceNote = formText(fd, 'invoiceNote').trim();
   for (const [, name] of SETTINGS_NUMBER_FIELDS) s[name] = num(fd.get(name));
   s.logo = logo;
-  await saveChanges('সেটিংস সংরক্ষণ হয়েছে', applySettings);
+  await saveChanges('সেটিংস সংরক্ষণ হয়েছে', applySettings);
 }
 
 // --- Demo reset ------------------------------------------------------------------
@@ -93,7 +93,7 @@ async function saveSettingsForm(ev) {
 async function resetDemoData() {
   if (!confirm('সব Local data মুছে ডেমো ডেটা ফেরত আনবেন?')) return;
   state = seed();
-  await saveChanges('ডেমো ডেটা রিসেট হয়েছে', applySettings);
+  await saveChanges('ডেমো ডেটা রিসেট হয়েছে', applySettings);
 }
 
 registerPage('settings', renderSettings);
