@@ -1,0 +1,16 @@
+// The well-formedness check for posted documents.
+#pragma once
+
+#include <string_view>
+
+namespace launcher {
+
+// Deepest nesting of arrays and objects accepted; deeper documents are refused
+// so that no input can exhaust memory or the stack.
+constexpr unsigned maxJsonDepth = 10000;
+
+// True when `text` is exactly one well-formed JSON value with only white space
+// around it: valid UTF-8, no NUL byte, no lone surrogate escape.
+bool isWellFormedJson(std::string_view text);
+
+} // namespace launcher
