@@ -148,6 +148,35 @@ std::string desktopEntry(std::string_view target, std::string_view folder) {
 
 void createShortcut(const std::string &target) { platform::makeShortcut(target); }
 
+namespace {
+std::string quoteWindowsArg(const std::string &arg) {
+    if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) return arg;
+    std::string out = "\"";
+    size_t backslashes = 0;
+    for (char c : arg) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes count only before a quote: there they are doubled, and
+        // one more escapes the quote itself.
+        out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(backslashes * 2, '\\');
+    out += '"';
+    return out;
+}
+} // namespace
+
+std::string windowsCommandLine(const std::string &program, const std::vector<std::string> &args) {
+    std::string line = quoteWindowsArg(program);
+    for (const auto &arg : args)
+        line += " " + quoteWindowsArg(arg);
+    return line;
+}
+
 std::string folderOf(std::string_view path, char sep) {
     const size_t at = path.find_last_of(sep);
     if (at == std::string_view::npos) return ".";

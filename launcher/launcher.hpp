@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace launcher {
 
@@ -38,6 +39,10 @@ std::string shortcutScript(std::string_view shortcutFile, std::string_view targe
 
 // The desktop entry (POSIX shortcut) that starts `target` in `folder`.
 std::string desktopEntry(std::string_view target, std::string_view folder);
+
+// A Windows command line: each token quoted so that the standard parsing
+// (CommandLineToArgvW, the C runtime) gives back exactly these arguments.
+std::string windowsCommandLine(const std::string &program, const std::vector<std::string> &args);
 
 // The folder part of a path (everything before the last separator).
 std::string folderOf(std::string_view path, char separator);
