@@ -9,13 +9,39 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { KeepAlive, Launcher, envInt, rawExchange, request, requestBytes, sha, sleep } = require('./lib');
+const { Worker } = require('node:worker_threads');
+const { KeepAlive, Launcher, envInt, rawExchange, request, requestBytes, sha } = require('./lib');
 
 const SECONDS = envInt('HARDENING_CONCURRENCY_SECONDS', 10);
 const CLIENTS = 32;
 const IDLE = 8;
 const SLOW = 4;
 const DOCS = { '/api/state': 'state', '/api/account': 'account' };
+
+const HEARTBEAT_WORKER = `
+const { parentPort, workerData } = require('node:worker_threads');
+const { KeepAlive, sleep } = require(workerData.lib);
+(async () => {
+  const latencies = [];
+  const faults = [];
+  const c = new KeepAlive(workerData.port);
+  try {
+    await c.open();
+    while (Date.now() < workerData.stopAt) {
+      const t0 = process.hrtime.bigint();
+      const r = await c.send('POST', '/api/heartbeat', '{}', { 'Content-Type': 'text/plain;charset=UTF-8' });
+      latencies.push(Number(process.hrtime.bigint() - t0) / 1e6);
+      if (r.status !== 200 || r.body.toString() !== '{"ok":true}') faults.push('heartbeat: ' + r.statusLine);
+      await sleep(100);
+    }
+  } catch (e) {
+    faults.push('heartbeat: ' + e.message);
+  } finally {
+    c.close();
+  }
+  parentPort.postMessage({ latencies, faults });
+})();
+`;
 
 let counter = 0;
 function makeBody(tag) {
@@ -120,19 +146,17 @@ test(`${CLIENTS} clients for ${SECONDS} s: every GET returns one posted body`, {
       }
     };
 
-    // The page's heartbeat, on its own keep-alive connection as a browser sends it.
-    const heartbeat = async () => {
-      const c = new KeepAlive(app.port);
-      sockets.push(c);
-      await c.open();
-      while (Date.now() < stopAt) {
-        const t0 = process.hrtime.bigint();
-        const r = await c.send('POST', '/api/heartbeat', '{}', { 'Content-Type': 'text/plain;charset=UTF-8' });
-        latencies.push(Number(process.hrtime.bigint() - t0) / 1e6);
-        if (r.status !== 200 || r.body.toString() !== '{"ok":true}') fault(`heartbeat: ${r.statusLine}`);
-        await sleep(100);
-      }
-    };
+    // The page's heartbeat, on its own keep-alive connection as a browser sends
+    // it, timed from a thread of its own so the busy clients above do not skew it.
+    const heartbeat = () => new Promise((resolve, reject) => {
+      const worker = new Worker(HEARTBEAT_WORKER, { eval: true, workerData: { port: app.port, stopAt, lib: require.resolve('./lib') } });
+      worker.once('message', (m) => {
+        latencies.push(...m.latencies);
+        for (const f of m.faults) fault(f);
+        resolve();
+      });
+      worker.once('error', reject);
+    });
 
     const jobs = [heartbeat()];
     for (let i = 0; i < CLIENTS; i += 1) jobs.push(client(i));

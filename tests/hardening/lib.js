@@ -87,6 +87,7 @@ function rawExchange(port, data, opts = {}) {
           if (sock.destroyed) return;
           if (!sock.write(p)) await new Promise((r) => { sock.once('drain', r); sock.once('close', r); });
         }
+        if (opts.halfClose && !sock.destroyed) sock.end();
       } catch (e) {
         error = error || String(e);
       }
@@ -114,9 +115,11 @@ function parseResponse(raw, isHead) {
   }
   const rest = raw.subarray(end + 4);
   const status = Number(m[1]);
+  // An interim answer ("100 Continue") precedes the real one.
+  if (status >= 100 && status < 200 && status !== 101) return parseResponse(rest, isHead);
   let body = rest;
   let complete = true;
-  if (isHead || status === 204 || status === 304 || (status >= 100 && status < 200)) {
+  if (isHead || status === 204 || status === 304) {
     body = Buffer.alloc(0);
   } else if (/chunked/i.test(headers['transfer-encoding'] || '')) {
     const out = [];
