@@ -61,12 +61,17 @@ function esc(value) {
 const NUMBER_FORMAT = new Intl.NumberFormat('bn-BD', { maximumFractionDigits: 2 });
 const DATE_FORMAT = new Intl.DateTimeFormat('bn-BD', { day: '2-digit', month: 'short', year: 'numeric' });
 
+// Shown figures: NaN (a sum that met non-numeric text) shows as 0.
+function shownNumber(value) {
+  return NUMBER_FORMAT.format(num(num(value)));
+}
+
 function money(amount) {
-  return `৳ ${NUMBER_FORMAT.format(num(amount))}`;
+  return `৳ ${shownNumber(amount)}`;
 }
 
 function qty(quantity) {
-  return NUMBER_FORMAT.format(num(quantity));
+  return shownNumber(quantity);
 }
 
 // A stored date that is not a valid YYYY-MM-DD day shows as "—".
@@ -372,8 +377,11 @@ function normalize() {
   const fresh = seed();
   if (!isRecord(state)) state = fresh;
   state.version = 1;
-  const stored = isRecord(state.settings) ? state.settings : {};
-  state.settings = { ...fresh.settings, ...stored };
+  const settings = { ...fresh.settings };
+  if (isRecord(state.settings)) {
+    for (const [key, value] of Object.entries(state.settings)) if (value !== undefined) settings[key] = value;
+  }
+  state.settings = settings;
   for (const key of ARRAYS) {
     if (!Array.isArray(state[key])) state[key] = [];
   }

@@ -61,12 +61,17 @@ function esc(value) {
 const NUMBER_FORMAT = new Intl.NumberFormat('bn-BD', { maximumFractionDigits: 2 });
 const DATE_FORMAT = new Intl.DateTimeFormat('bn-BD', { day: '2-digit', month: 'short', year: 'numeric' });
 
+// Shown figures: NaN (a sum that met non-numeric text) shows as 0.
+function shownNumber(value) {
+  return NUMBER_FORMAT.format(num(num(value)));
+}
+
 function money(amount) {
-  return `৳ ${NUMBER_FORMAT.format(num(amount))}`;
+  return `৳ ${shownNumber(amount)}`;
 }
 
 function qty(quantity) {
-  return NUMBER_FORMAT.format(num(quantity));
+  return shownNumber(quantity);
 }
 
 // A stored date that is not a valid YYYY-MM-DD day shows as "—".
@@ -372,8 +377,11 @@ function normalize() {
   const fresh = seed();
   if (!isRecord(state)) state = fresh;
   state.version = 1;
-  const stored = isRecord(state.settings) ? state.settings : {};
-  state.settings = { ...fresh.settings, ...stored };
+  const settings = { ...fresh.settings };
+  if (isRecord(state.settings)) {
+    for (const [key, value] of Object.entries(state.settings)) if (value !== undefined) settings[key] = value;
+  }
+  state.settings = settings;
   for (const key of ARRAYS) {
     if (!Array.isArray(state[key])) state[key] = [];
   }
@@ -1243,19 +1251,13 @@ async function init() {
 
 const ORDER_TYPES = ['ডাইন-ইন', 'পার্সেল', 'ডেলিভারি'];
 const ORDER_STATUSES = ['নতুন', 'রান্না চলছে', 'প্রস্তুত', 'পরিবেশন/ডেলিভারি', 'সম্পন্ন', 'বাতিল'];
-const ORDER_CLOSED_STATUSES = ['সম্পন্ন', 'বাতিল'];
-const WALK_IN = 'ওয়াক-ইন';
+const WALK_IN = 'ওয়াক-ইন';
 
-// --- Order rules shared by the POS, the kitchen and the dashboard -----------
-
-// Running: neither completed nor cancelled (any unknown status counts too).
-function isRunningOrder(order) {
-  return !ORDER_CLOSED_STATUSES.includes(order.status);
-}
+// --- Order rules shared by the POS and the kitchen -------------------------
 
 // The status a table takes when an order on it is saved with this status.
 function tableStatusForOrder(orderStatus) {
-  return ORDER_CLOSED_STATUSES.includes(orderStatus) ? 'খালি' : 'ব্যস্ত';
+  return orderStatus === DONE || orderStatus === CANCELLED ? 'খালি' : 'ব্যস্ত';
 }
 
 function orderStatusClass(status) {
@@ -1277,15 +1279,11 @@ function orderTotals(lines, discountValue) {
 }
 
 function availableDishes() {
-  return state.menuItems.filter((m) => m && m.status === 'চালু');
+  return [...recordsOf('menuItems')].filter((m) => m.status === 'চালু');
 }
 
 function findDish(id) {
-  return state.menuItems.find((m) => m && m.id === id);
-}
-
-function findById(key, id) {
-  return id ? state[key].find((r) => r && r.id === id) : undefined;
+  return id ? findRecord('menuItems', id) : undefined;
 }
 
 function currentTimeHHMM() {
@@ -1331,20 +1329,20 @@ function newOrderLine() {
 }
 
 function orderFormFields(order) {
-  const tableOptions = [['', '— টেবিল নয় —'], ...state.tables.map((t) => [t.id, `${t.name} · ${t.status}`])];
-  const customerOptions = [['', WALK_IN], ...state.customers.map((c) => [c.id, c.name])];
+  const tableOptions = [['', '— টেবিল নয় —'], ...[...recordsOf('tables')].map((t) => [t.id, `${t.name} · ${t.status}`])];
+  const customerOptions = [['', WALK_IN], ...[...recordsOf('customers')].map((c) => [c.id, c.name])];
   const waiterOptions = [
-    ['', '— ওয়েটার নয় —'],
-    ...state.employees.filter((e) => e && e.status === 'চালু' && e.role === 'ওয়েটার').map((e) => [e.id, e.name]),
+    ['', '— ওয়েটার নয় —'],
+    ...[...recordsOf('employees')].filter((e) => e.status === 'চালু' && e.role === 'ওয়েটার').map((e) => [e.id, e.name]),
   ];
   return [
     field('চালান', 'invoice', order.invoice),
     field('তারিখ', 'date', order.date, 'date'),
-    field('সময়', 'time', order.time, 'time'),
+    field('সময়', 'time', order.time, 'time'),
     selectField('অর্ডার ধরন', 'type', ORDER_TYPES, order.type),
     selectField('টেবিল', 'tableId', tableOptions, order.tableId),
     selectField('ক্রেতা', 'customerId', customerOptions, order.customerId),
-    selectField('ওয়েটার', 'waiterId', waiterOptions, order.waiterId || ''),
+    selectField('ওয়েটার', 'waiterId', waiterOptions, order.waiterId || ''),
     field('অতিথি সংখ্যা', 'guests', num(order.guests) || 1, 'number'),
     `<div class="field full"><label>খাবার আইটেম</label><div id="orderLines"></div>` +
       `<button type="button" id="addOrderLine" class="secondary">+ আইটেম</button></div>`,
@@ -1466,29 +1464,29 @@ function keptOrderItems(lines) {
     });
 }
 
-function formValue(data, name) {
+function orderFormText(data, name) {
   const value = data.get(name);
   return value == null ? '' : String(value);
 }
 
 async function saveOrderForm(draft, data) {
-  const tableId = formValue(data, 'tableId');
-  const customerId = formValue(data, 'customerId');
-  const waiterId = formValue(data, 'waiterId');
-  const chosenTable = findById('tables', tableId);
-  const chosenCustomer = findById('customers', customerId);
-  const chosenWaiter = findById('employees', waiterId);
+  const tableId = orderFormText(data, 'tableId');
+  const customerId = orderFormText(data, 'customerId');
+  const waiterId = orderFormText(data, 'waiterId');
+  const chosenTable = tableId ? findRecord('tables', tableId) : null;
+  const chosenCustomer = customerId ? findRecord('customers', customerId) : null;
+  const chosenWaiter = waiterId ? findRecord('employees', waiterId) : null;
   const items = keptOrderItems(draft.lines);
   const totals = orderTotals(items, data.get('discount'));
-  const guests = formValue(data, 'guests').trim();
-  const status = formValue(data, 'status');
+  const guests = orderFormText(data, 'guests').trim();
+  const status = orderFormText(data, 'status');
 
   await upsert('orders', {
     ...draft.order,
-    invoice: formValue(data, 'invoice'),
-    date: formValue(data, 'date'),
-    time: formValue(data, 'time'),
-    type: formValue(data, 'type'),
+    invoice: orderFormText(data, 'invoice'),
+    date: orderFormText(data, 'date'),
+    time: orderFormText(data, 'time'),
+    type: orderFormText(data, 'type'),
     tableId,
     table: chosenTable ? chosenTable.name : '',
     customerId,
@@ -1500,24 +1498,24 @@ async function saveOrderForm(draft, data) {
     ...totals,
     paid: num(data.get('paid')),
     status,
-    note: formValue(data, 'note'),
+    note: orderFormText(data, 'note'),
   });
 
   // The table left behind is freed before the chosen one takes its status.
   if (draft.oldTableId && draft.oldTableId !== tableId) {
-    const oldTable = findById('tables', draft.oldTableId);
+    const oldTable = findRecord('tables', draft.oldTableId);
     if (oldTable) oldTable.status = 'খালি';
   }
   if (chosenTable) chosenTable.status = tableStatusForOrder(status);
 
-  $('#modal').classList.add('hidden');
-  await saveChanges('অর্ডার সংরক্ষণ হয়েছে');
+  hideModal();
+  await saveChanges('অর্ডার সংরক্ষণ হয়েছে');
 }
 
 // --- Orders list -----------------------------------------------------------------
 
 const ORDER_LIST_HEADERS = [
-  'চালান', 'তারিখ/সময়', 'ধরন', 'টেবিল', 'ক্রেতা', 'ওয়েটার/অতিথি',
+  'চালান', 'তারিখ/সময়', 'ধরন', 'টেবিল', 'ক্রেতা', 'ওয়েটার/অতিথি',
   'আইটেম', 'মোট', 'পরিশোধ', 'বাকি', 'স্ট্যাটাস', 'অ্যাকশন',
 ];
 
@@ -1551,7 +1549,7 @@ function orderRow(o) {
 function renderOrders(el) {
   setActions(actionBtn('addOrder', '+ নতুন অর্ডার / POS'));
   bindButton('addOrder', () => orderForm());
-  el.innerHTML = table(ORDER_LIST_HEADERS, state.orders, orderRow);
+  el.innerHTML = table(ORDER_LIST_HEADERS, list(state.orders).filter(isRecord), orderRow);
 }
 
 function quickSale() {
@@ -1561,6 +1559,147 @@ function quickSale() {
 
 registerPage('orders', renderOrders);
 registerQuickAction('sale', quickSale);
+// ===========================================================================
+// Kitchen queue: one card per running order, newest first, with a status
+// choice that is saved at once and decides whether the order's table is busy
+// or free.
+// ===========================================================================
+
+function kitchenDetailLine(o) {
+  const parts = [esc(o.time || ''), esc(o.type)];
+  if (o.table) parts.push(esc(o.table));
+  if (o.waiter) parts.push(`ওয়েটার: ${esc(o.waiter)}`);
+  return parts.join(' · ');
+}
+
+function kitchenCard(o) {
+  const items = list(o.items)
+    .map((it) => `<div class="reportline"><span>${esc(it.name)}</span><b>× ${qty(it.qty)}</b></div>`)
+    .join('');
+  const options = ORDER_STATUSES.map(
+    (s) => `<option value="${esc(s)}"${s === o.status ? ' selected' : ''}>${esc(s)}</option>`,
+  ).join('');
+  return `<div class="stock-card">
+    <div class="big">${esc(o.invoice)}</div>
+    <div class="small">${kitchenDetailLine(o)}</div>
+    <div style="margin:8px 0">${items}</div>
+    <div class="notice">${esc(o.note) || 'কোন বিশেষ নোট নেই'}</div>
+    <select style="margin-top:8px" onchange="updateOrderStatus(${jsArg(o.id)}, this.value)">${options}</select>
+  </div>`;
+}
+
+function renderKitchen(el) {
+  const queue = list(state.orders).filter((o) => isRecord(o) && isRunningOrder(o));
+  el.innerHTML = queue.length
+    ? `<div class="cards-list">${queue.map(kitchenCard).join('')}</div>`
+    : empty('কিচেন কিউ খালি');
+}
+
+// Sets an order's status (nothing else of it) and lets its table follow.
+async function updateOrderStatus(id, status) {
+  const order = findRecord('orders', id);
+  if (!order) return;
+  order.status = String(status);
+  const orderTable = order.tableId ? findRecord('tables', order.tableId) : null;
+  if (orderTable) orderTable.status = tableStatusForOrder(order.status);
+  await saveChanges('স্ট্যাটাস আপডেট হয়েছে');
+}
+
+registerPage('kitchen', renderKitchen);
+// ===========================================================================
+// Bill printing: a self-contained bill document in a window of its own, which
+// starts the print dialog 350 ms after it is written. On screen the bill is an
+// A4-style page; its print rules make it fit A4 as well as 80 mm and 58 mm
+// receipt rolls, where Bengali has to reach paper through the browser.
+// ===========================================================================
+
+// Screen look of the bill, then the print rules. A roll printer reports its
+// paper width as the page width, so narrow pages get receipt rules: no side
+// margins to speak of, the header stacked, a compact table in black.
+const BILL_STYLE = `
+body{font-family:Arial,"Noto Sans Bengali",sans-serif;margin:30px;color:#111}
+.head{display:flex;gap:16px;align-items:center;border-bottom:2px solid #0e7490;padding-bottom:14px}
+.head img{width:80px;height:80px;object-fit:contain}
+table{width:100%;border-collapse:collapse;margin-top:18px}
+th,td{border:1px solid #bbb;padding:8px;text-align:left}
+.r{text-align:right}
+.note{margin-top:18px;font-size:12px}
+@page{margin:12mm}
+@media print{
+  body{margin:0;color:#000;-webkit-print-color-adjust:exact;print-color-adjust:exact}
+  thead{display:table-header-group}
+  tr{break-inside:avoid}
+}
+@media print and (max-width:100mm){
+  @page{margin:3mm 2mm}
+  body{font-size:9pt;line-height:1.3}
+  .head{display:block;text-align:center;border-bottom:1px dashed #000;padding-bottom:2mm}
+  .head img{width:14mm;height:14mm}
+  .head h2{font-size:12pt;margin:1mm 0}
+  .head p{margin:0;font-size:8pt}
+  h3{font-size:10pt;margin:2mm 0 1mm;text-align:center}
+  body>p{margin:1mm 0;font-size:8pt}
+  table{margin-top:2mm;font-size:8pt;table-layout:auto}
+  th,td{border:0;border-bottom:1px solid #000;padding:1mm .6mm;vertical-align:top}
+  tbody td:not(:first-child),thead th:not(:first-child){text-align:right;white-space:nowrap}
+  td:first-child{overflow-wrap:anywhere}
+  .r{text-align:right}
+  .note{margin-top:2mm;font-size:8pt;text-align:center}
+}
+@media print and (max-width:60mm){
+  body{font-size:8pt}
+  table{font-size:7pt}
+  th,td{padding:.8mm .3mm}
+  .head img{width:11mm;height:11mm}
+}
+`;
+
+function billItemRow(it) {
+  return `<tr><td>${esc(it.name)}</td><td>${qty(it.qty)}</td><td>${money(it.rate)}</td><td>${money(num(it.qty) * num(it.rate))}</td></tr>`;
+}
+
+function billSummaryRows(o) {
+  const rows = [
+    ['সাবটোটাল', money(o.subtotal)],
+    ['ডিসকাউন্ট', money(o.discount)],
+  ];
+  if (num(o.vat) !== 0) rows.push(['VAT', money(o.vat)]);
+  if (num(o.service) !== 0) rows.push(['Service', money(o.service)]);
+  rows.push(['মোট', `<b>${money(o.total)}</b>`]);
+  rows.push(['পরিশোধ', money(o.paid)]);
+  rows.push(['বাকি', money(num(o.total) - num(o.paid))]);
+  return rows.map(([label, amount]) => `<tr><th colspan="3" class="r">${label}</th><td>${amount}</td></tr>`).join('');
+}
+
+// The whole bill document of one order, as the bill window receives it.
+function billDocument(o) {
+  const s = state.settings;
+  const vatLine = s.vatNo ? `<br>VAT/BIN: ${esc(s.vatNo)}` : '';
+  const tablePart = o.table ? ` · ${esc(o.table)}` : '';
+  return `<!doctype html>
+<html lang="bn"><head><meta charset="UTF-8"><title>${esc(o.invoice)}</title>
+<style>${BILL_STYLE}</style></head>
+<body>
+<div class="head"><img src="${esc(resolvedLogo())}" alt="">
+<div><h2>${esc(s.businessName)}</h2><p>${esc(s.address)}<br>${esc(s.phone)}${vatLine}</p></div></div>
+<h3>বিল ${esc(o.invoice)}</h3>
+<p>${esc(fmtDate(o.date))} ${esc(o.time || '')} · ${esc(o.type)}${tablePart}<br>ক্রেতা: ${esc(o.customer)}</p>
+<table><thead><tr><th>খাবার</th><th>পরিমাণ</th><th>দর</th><th>মোট</th></tr></thead>
+<tbody>${list(o.items).map(billItemRow).join('')}${billSummaryRows(o)}</tbody></table>
+<p class="note">${esc(s.invoiceNote)}</p>
+<script>setTimeout(function(){window.print()},350)<\/script>
+</body></html>`;
+}
+
+function printInvoice(id) {
+  const order = findRecord('orders', id);
+  if (!order) return;
+  const win = window.open('', '_blank', 'width=760,height=820');
+  if (!win) return; // pop-up blocked: nothing to print into
+  win.document.open();
+  win.document.write(billDocument(order));
+  win.document.close();
+}
 // ===========================================================================
 // Tables and reservations: the floor as a card grid, bookings as a list.
 // A confirmed or waiting reservation saved for today holds its table
@@ -1578,8 +1717,8 @@ function formText(data, name) {
 }
 
 // "FD-008", "ST-012": a prefix and count + 1, at least `width` digits.
-function proposedCode(prefix, list, width) {
-  return prefix + String(list.length + 1).padStart(width, '0');
+function proposedCode(prefix, records, width) {
+  return prefix + String(records.length + 1).padStart(width, '0');
 }
 
 // --- Tables ----------------------------------------------------------------
@@ -2318,6 +2457,99 @@ function expenseForm(record) {
 
 registerPage('employees', renderEmployees);
 registerPage('expenses', renderExpenses);
+// ===========================================================================
+// Dashboard: the start page and the fallback page. Today's sales and dues,
+// running orders, today's reservations, a kitchen preview, low stock, the
+// latest orders and the state of every table. Read-only.
+// ===========================================================================
+
+const DASHBOARD_PREVIEW_LIMIT = 7;
+const DASHBOARD_RECENT_LIMIT = 6;
+
+function dashboardFigures() {
+  const day = today();
+  const levels = stockLevels();
+  const stockOf = (i) => (levels.has(i.id) ? levels.get(i.id) : ingredientStock(i.id));
+  const orders = [...recordsOf('orders')];
+  return {
+    orders,
+    todaysOrders: orders.filter((o) => o.date === day && isSale(o)),
+    running: orders.filter(isRunningOrder),
+    todaysReservations: [...recordsOf('reservations')].filter((r) => r.date === day && isOpenStatus(r)),
+    // Only the ingredient's own minimum counts here (none means 0).
+    low: [...recordsOf('ingredients')]
+      .filter((i) => stockOf(i) <= num(i.minStock))
+      .map((i) => ({ ingredient: i, stock: stockOf(i) })),
+  };
+}
+
+// Notices about the document itself go here, above the figures.
+function dashboardNotices() {
+  return '';
+}
+
+function dashboardStats(f) {
+  return `<div class="grid g4">
+    ${stat('আজকের বিক্রয়', money(sum(f.todaysOrders, (o) => o.total)), `${f.todaysOrders.length}টি অর্ডার`, 'var(--green)')}
+    ${stat('আজকের বাকি', money(sum(f.todaysOrders, (o) => num(o.total) - num(o.paid))), 'আদায়যোগ্য', 'var(--red)')}
+    ${stat('চলমান অর্ডার', String(f.running.length), 'কিচেন/সার্ভিস', 'var(--gold)')}
+    ${stat('আজকের রিজার্ভেশন', String(f.todaysReservations.length), 'টেবিল বুকিং')}
+  </div>`;
+}
+
+function kitchenPreviewNotice(o) {
+  const items = list(o.items).map((it) => `${esc(it.name)} × ${qty(it.qty)}`).join(', ');
+  const tablePart = o.table ? ` · ${esc(o.table)}` : '';
+  return `<div class="notice" style="margin-bottom:6px"><b>${esc(o.invoice)}</b> · ${esc(o.type)}${tablePart}` +
+    `<br><span class="muted">${items}</span>` +
+    `<br>${tag(o.status, o.status === 'প্রস্তুত' ? 'ok' : 'warn')}</div>`;
+}
+
+function lowStockNotice({ ingredient, stock }) {
+  return `<div class="notice" style="margin-bottom:6px">\u26A0\uFE0F ${esc(ingredient.name)} — ${esc(unitQty(stock, ingredient.unit))}</div>`;
+}
+
+function dashboardCard(title, inner) {
+  return `<div class="card"><h3>${title}</h3>${inner}</div>`;
+}
+
+function recentOrderRow(o) {
+  return `<tr>
+    <td>${esc(o.time || '')}</td>
+    <td>${esc(o.invoice)}</td>
+    <td>${esc(o.type)}</td>
+    <td>${esc(o.table) || '—'}</td>
+    <td>${money(o.total)}</td>
+    <td>${money(num(o.total) - num(o.paid))}</td>
+    <td>${tag(o.status, o.status === 'সম্পন্ন' ? 'ok' : 'warn')}</td>
+  </tr>`;
+}
+
+function tableStateLine(t) {
+  const cls = t.status === 'খালি' ? ' class="ok"' : t.status === 'ব্যস্ত' ? ' class="warn"' : '';
+  return `<div class="reportline"><span>${esc(t.name)} · ${esc(t.seats)} সিট</span><b${cls}>${esc(t.status)}</b></div>`;
+}
+
+function renderDashboard(el) {
+  const f = dashboardFigures();
+  const preview = f.running.slice(0, DASHBOARD_PREVIEW_LIMIT);
+  const low = f.low.slice(0, DASHBOARD_PREVIEW_LIMIT);
+  el.innerHTML = `${dashboardNotices()}${dashboardStats(f)}
+  <div class="grid g2" style="margin-top:10px">
+    ${dashboardCard('কিচেন কিউ', preview.length ? preview.map(kitchenPreviewNotice).join('') : empty('চলমান অর্ডার নেই'))}
+    ${dashboardCard('Low Stock সতর্কতা', low.length ? low.map(lowStockNotice).join('') : empty('Low Stock নেই'))}
+  </div>
+  <div class="grid g2" style="margin-top:10px">
+    ${dashboardCard('সাম্প্রতিক অর্ডার', table(
+      ['সময়', 'চালান', 'ধরন', 'টেবিল', 'মোট', 'বাকি', 'স্ট্যাটাস'],
+      f.orders.slice(0, DASHBOARD_RECENT_LIMIT),
+      recentOrderRow,
+    ))}
+    ${dashboardCard('টেবিল অবস্থা', [...recordsOf('tables')].map(tableStateLine).join(''))}
+  </div>`;
+}
+
+registerPage('dashboard', renderDashboard);
 // ===========================================================================
 // Reports and the sales CSV
 //
