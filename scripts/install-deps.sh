@@ -9,7 +9,7 @@ what=${1:-test}
 run_packages=(
   ca-certificates cmake make g++ pkg-config
   libboost1.81-dev libsimdjson-dev rapidjson-dev
-  chromium fonts-noto-core
+  chromium fonts-noto-core fonts-noto-color-emoji
 )
 test_packages=(
   "${run_packages[@]}"
