@@ -1030,20 +1030,31 @@ async function imageToDataURL(file) {
   const longer = Math.max(width, height);
   if (longer <= IMAGE_MAX_SIDE && file.size <= IMAGE_KEEP_BYTES) return fileToDataURL(file);
   if (!longer) throw new UserError(IMAGE_UNREADABLE);
-  const scale = Math.min(1, IMAGE_MAX_SIDE / longer);
+  let scale = Math.min(1, IMAGE_MAX_SIDE / longer);
+  let result = '';
+  // Lower the quality first; a picture that still exceeds the aim is drawn
+  // smaller (not below 256 px) so that it never dominates the document.
+  for (;;) {
+    result = encodePicture(image, Math.max(1, Math.round(width * scale)), Math.max(1, Math.round(height * scale)));
+    if (dataUrlBytes(result) <= IMAGE_TARGET_BYTES || longer * scale <= 256) return result;
+    scale *= 0.75;
+  }
+}
+
+function encodePicture(image, width, height) {
   const canvas = document.createElement('canvas');
-  canvas.width = Math.max(1, Math.round(width * scale));
-  canvas.height = Math.max(1, Math.round(height * scale));
+  canvas.width = width;
+  canvas.height = height;
   const context = canvas.getContext('2d');
   let type = 'image/webp';
   if (!canvas.toDataURL(type).startsWith('data:image/webp')) {
     type = 'image/jpeg';
     context.fillStyle = '#ffffff';
-    context.fillRect(0, 0, canvas.width, canvas.height);
+    context.fillRect(0, 0, width, height);
   }
-  context.drawImage(image, 0, 0, canvas.width, canvas.height);
+  context.drawImage(image, 0, 0, width, height);
   let result = '';
-  for (const quality of [0.82, 0.72, 0.6, 0.5, 0.4]) {
+  for (const quality of [0.82, 0.7, 0.55, 0.4]) {
     result = canvas.toDataURL(type, quality);
     if (dataUrlBytes(result) <= IMAGE_TARGET_BYTES) break;
   }
