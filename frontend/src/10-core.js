@@ -1245,6 +1245,7 @@ async function init() {
     applySettings();
     renderNav();
     openPage('dashboard');
+    performance.mark('dashboard-drawn');
     await authStart();
     registerServiceWorker();
   } catch (err) {
