@@ -44,8 +44,9 @@ bool isWellFormedJson(std::string_view text) {
     rapidjson::MemoryStream stream(text.data(), text.size());
     rapidjson::Reader reader;
     Checker checker;
-    // Iterative: nesting depth costs heap, never stack. Numbers are checked for
-    // their form only, so 1e400 is as well-formed as 1.
+    // Iterative: nesting depth costs heap, never stack. Numbers are not
+    // converted; only one beyond the range of a double (1e400) is refused, and
+    // the page's JSON.stringify never writes such a number.
     constexpr unsigned flags = rapidjson::kParseIterativeFlag |
                                rapidjson::kParseValidateEncodingFlag |
                                rapidjson::kParseNumbersAsStringsFlag;

@@ -11,7 +11,7 @@ generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 
 if [[ $which == all || $which == native ]]; then
-  cmake -S "$top" -B "$top/build/native" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake -S "$top" -B "$top/build/native" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
   cmake --build "$top/build/native" --parallel
 fi
 if [[ $which == all || $which == windows ]]; then

@@ -1,0 +1,98 @@
+// The check that guards state.json and account.json.
+#include "json_check.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using launcher::isWellFormedJson;
+using namespace std::string_literals;
+
+TEST(JsonCheck, AcceptsEveryKindOfValue) {
+    const std::string cases[] = {
+        "{}",
+        "[]",
+        "null",
+        "true",
+        "false",
+        "0",
+        "-0.5e+10",
+        "1.7976931348623157e308",
+        "-1e-400",
+        "\"\"",
+        " \t\r\n{} \n",
+        R"({"a":[1,{"b":null}],"c":"\u0041\ud83d\ude00\n"})",
+        "\"খাবার ড়য়\"", // precomposed Bengali, UTF-8
+        "123456789012345678901234567890",
+    };
+    for (const auto &text : cases)
+        EXPECT_TRUE(isWellFormedJson(text)) << text;
+}
+
+TEST(JsonCheck, RefusesWhatIsNotOneWellFormedValue) {
+    const std::string cases[] = {
+        "",           " ",
+        "{",          "}",
+        "{}{}",       "[1,]",
+        "{\"a\":1,}", "{a:1}",
+        "'a'",        "01",
+        "1.",         ".5",
+        "-",          "+1",
+        "NaN",        "Infinity",
+        "nul",        "tru",
+        "[1 2]",      "{\"a\" 1}",
+        "\"a",        "\"\\x\"",
+        "\"\\u12\"",  "{} x",
+        "\f{}",       "\"tab\there\"",
+    };
+    for (const auto &text : cases)
+        EXPECT_FALSE(isWellFormedJson(text)) << text;
+}
+
+TEST(JsonCheck, RefusesNulBytesAnywhere) {
+    EXPECT_FALSE(isWellFormedJson("{}\0"s));
+    EXPECT_FALSE(isWellFormedJson("\0{}"s));
+    EXPECT_FALSE(isWellFormedJson("\"a\0b\""s));
+    EXPECT_FALSE(isWellFormedJson("[1,\0 2]"s));
+    EXPECT_TRUE(isWellFormedJson("\"a\\u0000b\""s)); // escaped, so well-formed
+}
+
+TEST(JsonCheck, RefusesInvalidUtf8) {
+    const std::string cases[] = {
+        "\"\xff\"",
+        "\"\xc3\"",
+        "\"\xc0\xaf\"",         // overlong
+        "\"\xed\xa0\x80\"",     // encoded surrogate
+        "\"\xf4\x90\x80\x80\"", // beyond U+10FFFF
+        "\"\xe0\xa4\"",
+        "{\"\x80\":1}",
+    };
+    for (const auto &text : cases)
+        EXPECT_FALSE(isWellFormedJson(text)) << text;
+}
+
+TEST(JsonCheck, RefusesLoneSurrogateEscapes) {
+    const std::string cases[] = {
+        R"("\ud800")",     R"("\udbff x")",     R"("\udc00")",       R"("\udfff")",
+        R"({"\udc00":1})", R"("\ud800\u0041")", R"("\udc00\ud800")", R"(["ok","\ude00"])",
+    };
+    for (const auto &text : cases)
+        EXPECT_FALSE(isWellFormedJson(text)) << text;
+    EXPECT_TRUE(isWellFormedJson(R"("\ud800\udc00")"));
+}
+
+TEST(JsonCheck, DeepNestingIsRefusedWithoutCrashing) {
+    const size_t depth = 10'000'000;
+    EXPECT_FALSE(isWellFormedJson(std::string(depth, '[') + std::string(depth, ']')));
+    EXPECT_FALSE(isWellFormedJson(std::string(depth, '[')));
+    std::string objects;
+    for (size_t i = 0; i < 1'000'000; ++i)
+        objects += "{\"a\":";
+    EXPECT_FALSE(isWellFormedJson(objects));
+}
+
+TEST(JsonCheck, NestingUpToTheLimitIsAccepted) {
+    const size_t depth = launcher::maxJsonDepth;
+    EXPECT_TRUE(isWellFormedJson(std::string(depth, '[') + std::string(depth, ']')));
+    EXPECT_FALSE(isWellFormedJson(std::string(depth + 1, '[') + std::string(depth + 1, ']')));
+}
