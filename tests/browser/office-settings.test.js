@@ -22,8 +22,8 @@ const SAVED_TOAST = 'সেটিংস সংরক্ষণ হয়েছে';
 const TITLE_TAIL = ' — খাবার হোটেল ও রেস্টুরেন্ট ম্যানেজমেন্ট';
 const TAGLINE_FALLBACK = 'খাবার হোটেল • POS • কিচেন • হিসাব';
 
-// A one-pixel PNG picture of the given colour, small enough to be stored as chosen.
-function onePixelPng([r, g, b]) {
+// A PNG picture of one colour.
+function solidPng(width, height, [r, g, b]) {
   const chunk = (type, data) => {
     const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
     const length = Buffer.alloc(4);
@@ -33,18 +33,19 @@ function onePixelPng([r, g, b]) {
     return Buffer.concat([length, body, crc]);
   };
   const header = Buffer.alloc(13);
-  header.writeUInt32BE(1, 0); // width
-  header.writeUInt32BE(1, 4); // height
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
   header.set([8, 2, 0, 0, 0], 8); // 8-bit RGB
   return Buffer.concat([
     Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
     chunk('IHDR', header),
-    chunk('IDAT', zlib.deflateSync(Buffer.from([0, r, g, b]))),
+    chunk('IDAT', zlib.deflateSync(Buffer.concat(Array.from({ length: height }, () => Buffer.from([0, ...Array.from({ length: width }, () => [r, g, b]).flat()]))))),
     chunk('IEND', Buffer.alloc(0)),
   ]);
 }
-const RED_PNG = onePixelPng([220, 30, 30]);
-const BLUE_PNG = onePixelPng([30, 30, 220]);
+// One pixel each: small enough to be stored as chosen.
+const RED_PNG = solidPng(1, 1, [220, 30, 30]);
+const BLUE_PNG = solidPng(1, 1, [30, 30, 220]);
 const dataUrl = (png) => `data:image/png;base64,${png.toString('base64')}`;
 const pngFile = (name, buffer) => ({ name, mimeType: 'image/png', buffer });
 
@@ -170,6 +171,22 @@ describe('settings logo', () => {
       assert.deepEqual(await f.page.$eval('#settingsForm', (el) => [el.logoFile.files.length, el.resetLogo.checked]), [0, false]);
     });
   }
+
+  it('stores a large logo redrawn to at most 1024 px', async () => {
+    await f.load(clone(demo));
+    await f.open('settings');
+    await f.page.setInputFiles('#settingsForm [name="logoFile"]', pngFile('big.png', solidPng(2400, 1200, [20, 120, 60])));
+    await f.submit(SAVE, SAVED_TOAST);
+    const { logo } = (await f.saved()).settings;
+    assert.match(logo, /^data:image\/(webp|jpeg);base64,/);
+    const size = await f.page.evaluate((src) => new Promise((resolve) => {
+      const img = new Image();
+      img.onload = () => resolve([img.naturalWidth, img.naturalHeight]);
+      img.src = src;
+    }), logo);
+    assert.deepEqual(size, [1024, 512]);
+    assert.equal(await f.page.getAttribute('#brandLogo', 'src'), logo);
+  });
 
   it('refuses a file that is no picture with a clear message and changes nothing', async () => {
     const doc = clone(demo);
