@@ -15,8 +15,8 @@ function formText(data, name) {
 }
 
 // "FD-008", "ST-012": a prefix and count + 1, at least `width` digits.
-function proposedCode(prefix, list, width) {
-  return prefix + String(list.length + 1).padStart(width, '0');
+function proposedCode(prefix, records, width) {
+  return prefix + String(records.length + 1).padStart(width, '0');
 }
 
 // --- Tables ----------------------------------------------------------------

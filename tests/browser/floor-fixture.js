@@ -15,6 +15,8 @@ async function startFloor() {
   const server = desktop ? await h.startDesktop() : await h.startWeb();
   const b = await h.openBrowser();
   const page = b.page;
+  // While the pictures of the frame are still being made, their 404s are noise.
+  if (process.env.FLOOR_IGNORE_404) b.ignore(/status of 404/);
   await h.signIn(page, server.url);
 
   const f = {

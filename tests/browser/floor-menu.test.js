@@ -23,7 +23,8 @@ before(async () => {
     small: path.join(dir, 'icon.png'),
     notImage: path.join(dir, 'menu-card.jpg'),
   };
-  execFileSync('convert', ['-size', '4000x3000', 'xc:gray', '+noise', 'Random', '-quality', '92', files.big]);
+  execFileSync('convert', ['-size', '1000x750', 'plasma:fractal', '-resize', '4000x3000!',
+    '-attenuate', '0.4', '+noise', 'Gaussian', '-quality', '92', files.big]);
   execFileSync('convert', ['-size', '40x30', 'xc:#c0392b', files.small]);
   fs.writeFileSync(files.notImage, 'এটি কোনো ছবি নয়, শুধু লেখা।\n');
 });
@@ -157,6 +158,7 @@ describe('recipe page', () => {
 describe('dish photo', () => {
   it('stores a 4000 × 3000 phone photo downscaled to at most 1024 px and about 150 KB', async () => {
     assert.ok(fs.statSync(files.big).size > 3_000_000, 'the test photo is phone-sized');
+    assert.match(execFileSync('identify', [files.big]).toString(), / 4000x3000 /);
     await f.load(clone(demo));
     await f.open('menu');
     await f.editRow('কাচ্চি বিরিয়ানি');
@@ -164,7 +166,7 @@ describe('dish photo', () => {
     await f.save();
     const photo = dish(await f.saved(), 'MI-1').photo;
     assert.match(photo, /^data:image\/(jpeg|webp);base64,/);
-    assert.ok(dataUrlBytes(photo) <= 160 * 1024, `stored ${dataUrlBytes(photo)} bytes`);
+    assert.ok(dataUrlBytes(photo) <= 150 * 1024, `stored ${dataUrlBytes(photo)} bytes`);
     const size = await decodeInPage(photo);
     assert.deepEqual(size, { width: 1024, height: 768 }, 'longer side 1024, aspect kept');
 
@@ -196,15 +198,12 @@ describe('dish photo', () => {
     await f.editRow('চিকেন বিরিয়ানি');
     await f.fill({ name: 'নাম বদল' });
     await f.page.setInputFiles('#modalForm [name="photoFile"]', files.notImage);
-    await f.page.evaluate(() => { document.querySelector('#toast').textContent = ''; });
+    f.b.dialogs.length = 0;
     await f.page.click('#modalForm [type="submit"]');
-    // The refusal is shown to the user; the form stays open with what was typed.
-    await f.page.waitForFunction(() => {
-      const t = document.querySelector('#toast');
-      const inModal = [...document.querySelectorAll('#modal .error, #modal [role="alert"], #modalError')]
-        .some((e) => e.textContent.trim() && !e.classList.contains('hidden'));
-      return inModal || (t.textContent && t.textContent !== 'সংরক্ষণ হয়েছে');
-    });
+    // The refusal comes as a message box naming the problem; the form stays
+    // open with what was typed.
+    await h.waitUntil(() => f.b.dialogs.length > 0, 'the refusal message');
+    assert.match(f.b.dialogs[0], /ছবি/);
     assert.equal(await f.page.isVisible('#modal'), true);
     assert.equal(await f.value('name'), 'নাম বদল');
     assert.deepEqual(await f.saved(), before, 'nothing stored');
