@@ -166,3 +166,20 @@ test(`state.json survives ${KILLS} kills during saves (seed ${SEED})`, { timeout
     await app.dispose();
   }
 });
+
+test('a launcher killed while its app window runs serves again on restart', { timeout: 60000 }, async () => {
+  // The window (a browser) lives on after the launcher is ended from outside;
+  // it must not keep the launcher's listening socket, or every later start
+  // would take the forwarding course onto a port that nobody answers.
+  const app = new Launcher({ windowScript: 'exec sleep 20' });
+  try {
+    await app.start();
+    await app.kill();
+    await app.start({ waitForWindow: false }).catch((e) => {
+      throw new Error(`no second launcher could serve while the first one's app window ran: ${e.message}`);
+    });
+    assert.equal((await request(app.port, 'GET', '/api/state')).status, 200);
+  } finally {
+    await app.dispose();
+  }
+});

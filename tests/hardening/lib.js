@@ -226,7 +226,9 @@ class KeepAlive {
 // The launcher installed in a temporary LOCALAPPDATA and started on a free port.
 // A fake browser on PATH stands in for the app window and exits at once.
 class Launcher {
-  constructor() {
+  // `windowScript`: shell commands the stand-in app window runs after noting
+  // its start (default: none, it exits at once).
+  constructor({ windowScript = '' } = {}) {
     if (!fs.existsSync(LAUNCHER_BIN)) {
       throw new Error(`launcher not built: ${LAUNCHER_BIN} (run scripts/build-launcher.sh native)`);
     }
@@ -238,7 +240,8 @@ class Launcher {
     // Each start of the app window leaves a line here.
     this.windowLog = path.join(this.base, 'windows.log');
     for (const name of ['chromium', 'google-chrome', 'microsoft-edge', 'xdg-open']) {
-      fs.writeFileSync(path.join(this.bin, name), `#!/bin/sh\necho "$*" >> '${this.windowLog}'\n`, { mode: 0o755 });
+      fs.writeFileSync(path.join(this.bin, name),
+        `#!/bin/sh\necho $$ >> '${this.windowLog}.pids'\necho "$*" >> '${this.windowLog}'\n${windowScript}\n`, { mode: 0o755 });
     }
     this.exe = path.join(this.dataDir, INSTALLED_NAME);
     fs.copyFileSync(LAUNCHER_BIN, this.exe);
@@ -297,6 +300,12 @@ class Launcher {
 
   async dispose() {
     await this.kill();
+    // Stand-in windows that are still running (they were started by the launcher).
+    let pids = [];
+    try { pids = fs.readFileSync(`${this.windowLog}.pids`, 'utf8').split('\n').filter(Boolean).map(Number); } catch { /* none */ }
+    for (const pid of pids) {
+      try { process.kill(pid, 'SIGKILL'); } catch { /* gone */ }
+    }
     fs.rmSync(this.base, { recursive: true, force: true });
   }
 }
