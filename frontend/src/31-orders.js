@@ -114,7 +114,7 @@ function orderFormFields(order) {
 // Opens the POS form: a stored order to edit it, nothing to take a new one.
 function orderForm(stored) {
   const order = stored ? JSON.parse(JSON.stringify(stored)) : newOrder();
-  const storedLines = list(order.items).filter((l) => l && typeof l === 'object');
+  const storedLines = list(order.items).filter(isRecord);
   posDraft = {
     order,
     oldTableId: stored ? String(order.tableId || '') : '',

@@ -5,6 +5,7 @@
 // open a page, work the POS form, save, change a kitchen status, print a bill.
 
 const fs = require('node:fs');
+const path = require('node:path');
 const h = require('./harness');
 
 const todayUTC = () => new Date().toISOString().slice(0, 10);
@@ -52,9 +53,21 @@ function storedOrder(over = {}) {
   };
 }
 
+// The launcher serves the page script compiled into it; a binary built before
+// the last change of launcher/assets would test old pages.
+async function assertLauncherCurrent(app) {
+  const served = await app.request('GET', '/restaurant-app.js');
+  const onDisk = fs.readFileSync(path.join(h.ASSETS, 'restaurant-app.js'));
+  if (!served.body.equals(onDisk)) {
+    await app.dispose();
+    throw new Error(`${h.LAUNCHER_BIN} embeds an older restaurant-app.js: rebuild it (scripts/build-launcher.sh native) or run with SALE_MODE=web`);
+  }
+}
+
 async function startSale() {
   const desktop = process.env.SALE_MODE !== 'web' && fs.existsSync(h.LAUNCHER_BIN);
   const server = desktop ? await h.startDesktop() : await h.startWeb();
+  if (desktop) await assertLauncherCurrent(server);
   const b = await h.openBrowser();
   // No print dialog may block a bill window: count the calls instead.
   await b.context.addInitScript(() => {
@@ -79,10 +92,14 @@ async function startSale() {
       if (desktop) await h.setState(server, doc);
       else await page.evaluate(async (d) => { state = d; await persist(); }, doc);
       await page.reload();
-      await page.waitForFunction(() => typeof openPage === 'function' && document.querySelector('#authGate'));
-      const gateUp = await page.evaluate(() => !document.querySelector('#authGate').classList.contains('hidden'));
-      if (gateUp) await h.login(page);
-      await page.waitForSelector('#authGate.hidden', { state: 'attached' });
+      // The tab's session survives the reload, so the gate lifts by itself once
+      // the page has read the account; sign in again only if it does not.
+      const lifted = await page.waitForSelector('#authGate.hidden', { state: 'attached', timeout: 10000 })
+        .then(() => true, () => false);
+      if (!lifted) {
+        await h.login(page);
+        await page.waitForSelector('#authGate.hidden', { state: 'attached' });
+      }
       await page.waitForFunction(() => Array.isArray(state.orders) && document.querySelector('#content').innerHTML !== '');
     },
     open(id) {
