@@ -45,7 +45,7 @@ function tableCard(t) {
 function renderTables(el) {
   setActions(actionBtn('addTable', '+ টেবিল'));
   bindButton('addTable', () => tableForm());
-  el.innerHTML = `<div class="cards-list">${state.tables.map(tableCard).join('')}</div>`;
+  el.innerHTML = `<div class="cards-list">${[...recordsOf('tables')].map(tableCard).join('')}</div>`;
 }
 
 function tableForm(rec) {
@@ -94,7 +94,7 @@ function newReservation() {
 // their stored (newest first) order. Works on a copy.
 function sortedReservations() {
   const key = (r) => String(r.date ?? '') + String(r.time ?? '');
-  return [...state.reservations].sort((a, b) => key(a).localeCompare(key(b)));
+  return [...recordsOf('reservations')].sort((a, b) => key(a).localeCompare(key(b)));
 }
 
 function reservationRow(r) {
@@ -132,8 +132,8 @@ function typedOr(typed, fallback) {
 function reservationForm(rec) {
   const base = rec || newReservation();
   const tableOptions = [['', '— টেবিল বাছাই —'],
-    ...state.tables.map((t) => [t.id, `${t.name} · ${t.area} · ${t.seats} সিট`])];
-  const customerOptions = [['', '— নতুন/ওয়াক-ইন —'], ...state.customers.map((c) => [c.id, c.name])];
+    ...[...recordsOf('tables')].map((t) => [t.id, `${t.name} · ${t.area} · ${t.seats} সিট`])];
+  const customerOptions = [['', '— নতুন/ওয়াক-ইন —'], ...[...recordsOf('customers')].map((c) => [c.id, c.name])];
   const body = [
     field('রিজার্ভেশন নম্বর', 'code', base.code),
     field('তারিখ', 'date', base.date, 'date'),
@@ -151,8 +151,8 @@ function reservationForm(rec) {
   modal(rec ? 'রিজার্ভেশন এডিট' : 'নতুন টেবিল রিজার্ভেশন', body, async (data) => {
     const tableId = formText(data, 'tableId');
     const customerId = formText(data, 'customerId');
-    const chosenTable = state.tables.find((t) => t.id === tableId);
-    const chosenCustomer = state.customers.find((c) => c.id === customerId);
+    const chosenTable = findRecord('tables', tableId);
+    const chosenCustomer = findRecord('customers', customerId);
     const record = {
       ...base,
       code: formText(data, 'code'),

@@ -9,8 +9,8 @@ const STOCK_UNITS = ['কেজি', 'গ্রাম', 'লিটার', 'ম�
 const LOSS_TYPES = ['নষ্ট', 'রান্নাঘর ওয়েস্ট', 'মেয়াদ/গুণগত সমস্যা', 'ভাঙা/ছিটকে যাওয়া', 'অন্যান্য'];
 
 // Choice list of records by name, headed by the empty "— নির্বাচন —".
-function pickOptions(records) {
-  return [['', '— নির্বাচন —'], ...records.map((r) => [r.id, r.name])];
+function pickOptions(key) {
+  return [['', '— নির্বাচন —'], ...[...recordsOf(key)].map((r) => [r.id, r.name])];
 }
 
 // --- Ingredients -----------------------------------------------------------
@@ -132,8 +132,8 @@ function purchaseForm(rec) {
   const body = [
     field('চালান', 'invoice', base.invoice),
     field('তারিখ', 'date', base.date, 'date'),
-    selectField('কাঁচামাল', 'ingredientId', pickOptions(state.ingredients), base.ingredientId),
-    selectField('সাপ্লায়ার', 'supplierId', pickOptions(state.suppliers), base.supplierId),
+    selectField('কাঁচামাল', 'ingredientId', pickOptions('ingredients'), base.ingredientId),
+    selectField('সাপ্লায়ার', 'supplierId', pickOptions('suppliers'), base.supplierId),
     field('পরিমাণ', 'qty', base.qty, 'number'),
     field('দর', 'rate', base.rate, 'number'),
     field('পরিশোধ', 'paid', base.paid, 'number'),
@@ -142,8 +142,8 @@ function purchaseForm(rec) {
   modal(rec ? 'ক্রয় এডিট' : 'নতুন ক্রয়', body, async (data) => {
     const ingredientId = formText(data, 'ingredientId');
     const supplierId = formText(data, 'supplierId');
-    const ingredient = state.ingredients.find((i) => i.id === ingredientId);
-    const supplier = state.suppliers.find((s) => s.id === supplierId);
+    const ingredient = findRecord('ingredients', ingredientId);
+    const supplier = findRecord('suppliers', supplierId);
     const quantity = num(data.get('qty'));
     const rate = num(data.get('rate'));
     await upsert('purchases', {
@@ -204,14 +204,14 @@ function lossForm(rec) {
   const base = rec || newLoss();
   const body = [
     field('তারিখ', 'date', base.date, 'date'),
-    selectField('কাঁচামাল', 'ingredientId', pickOptions(state.ingredients), base.ingredientId),
+    selectField('কাঁচামাল', 'ingredientId', pickOptions('ingredients'), base.ingredientId),
     selectField('ধরন', 'type', LOSS_TYPES, base.type),
     field('পরিমাণ', 'qty', base.qty, 'number'),
     textareaField('কারণ/নোট', 'note', base.note),
   ].join('');
   modal(rec ? 'ওয়েস্ট এডিট' : 'নষ্ট/ওয়েস্ট যোগ', body, async (data) => {
     const ingredientId = formText(data, 'ingredientId');
-    const ingredient = state.ingredients.find((i) => i.id === ingredientId);
+    const ingredient = findRecord('ingredients', ingredientId);
     await upsert('losses', {
       ...base,
       date: formText(data, 'date'),

@@ -17,7 +17,7 @@ after(async () => {
 });
 
 const clone = (v) => JSON.parse(JSON.stringify(v));
-const tableById = (doc, id) => doc.tables.find((t) => t.id === id);
+const tableById = (doc, id) => doc.tables.find((t) => t && t.id === id);
 
 function reservation(fields) {
   return {
@@ -217,6 +217,26 @@ describe('reservation form', () => {
     assert.equal(stored.tableId, '');
     assert.equal(stored.table, '');
     assert.equal(stored.extra, 1, 'fields the form does not show are kept');
+  });
+});
+
+describe('stray entries', () => {
+  it('a collection entry that is not a record stops neither the grid nor the forms', async () => {
+    const doc = clone(demo);
+    doc.tables.splice(1, 0, null, 'x');
+    doc.customers.push(null);
+    doc.reservations.push(7);
+    await f.load(doc);
+    await f.open('tables');
+    assert.equal(await f.page.locator('#content .stock-card').count(), 5);
+    await f.open('reservations');
+    await f.action('addReservation');
+    assert.equal(await f.page.locator('#modalForm [name="tableId"] option').count(), 6);
+    await f.fillAndSave({ tableId: 'T-3', customerId: 'C-2', date: todayUTC() });
+    const saved = await f.saved();
+    assert.equal(tableById(saved, 'T-3').status, 'রিজার্ভ');
+    assert.equal(saved.reservations[0].customer, demo.customers.find((c) => c.id === 'C-2').name);
+    assert.deepEqual(saved.tables.slice(1, 3), [null, 'x'], 'stray entries are left as they were');
   });
 });
 
