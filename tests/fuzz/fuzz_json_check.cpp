@@ -231,7 +231,7 @@ private:
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const std::string text(reinterpret_cast<const char*>(data), size);
     const bool got = launcher::isWellFormedJson(text);
     Reference reference(text);
     const bool want = reference.check();

@@ -23,14 +23,27 @@ cxx=${FUZZ_CXX:-clang++}
 command -v "$cxx" >/dev/null || cxx=clang++-14
 flags=(-std=c++20 -g -O1 -fsanitize=address,undefined -fno-sanitize-recover=all
        -fsanitize-recover=pointer-overflow -I"$top/launcher")
+# The JSON library: the same sources the launcher is built from when they are
+# there (compiled with the sanitizers too), else Debian's.
+simdjson_dir="$top/third_party/simdjson/singleheader"
+json_lib=()
+json_link=()
+if [[ -f $simdjson_dir/simdjson.cpp ]]; then
+  flags+=(-isystem "$simdjson_dir")
+  json_lib=(simdjson.o)
+else
+  json_link=(-lsimdjson)
+fi
 mkdir -p "$out"
 
-# Compiles $1 into $2 unless $2 is newer than $1 and every launcher header.
+# Compiles $1 into $2 unless $2 is newer than $1 and every launcher source.
 compile() {
   local src=$1 obj=$2
   if [[ -f $obj && $obj -nt $src ]]; then
     local stale=0
-    for h in "$top"/launcher/*.hpp "$top"/launcher/*.cpp; do [[ $h -nt $obj ]] && stale=1 && break; done
+    [[ $src == */simdjson.cpp ]] || for h in "$top"/launcher/*.hpp "$top"/launcher/*.cpp; do
+      [[ $h -nt $obj ]] && stale=1 && break
+    done
     [[ $stale == 0 ]] && return 0
   fi
   echo "  compiling ${src#"$top"/}"
@@ -42,10 +55,15 @@ pids=()
 for lib in json_check platform_posix launcher; do
   compile "$top/launcher/$lib.cpp" "$out/$lib.o" & pids+=($!)
 done
+if [[ ${#json_lib[@]} -gt 0 ]]; then
+  compile "$simdjson_dir/simdjson.cpp" "$out/simdjson.o" & pids+=($!)
+fi
 for t in "${targets[@]}"; do
   compile "$top/tests/fuzz/$t.cpp" "$out/$t.o" & pids+=($!)
 done
-for p in "${pids[@]}"; do wait "$p"; done
+failed=0
+for p in "${pids[@]}"; do wait "$p" || failed=1; done
+[[ $failed == 0 ]] || { echo "FAILED: building the fuzz targets"; exit 1; }
 
 declare -A libs=(
   [fuzz_json_check]="json_check.o"
@@ -54,8 +72,8 @@ declare -A libs=(
 )
 for t in "${targets[@]}"; do
   objs=("$out/$t.o")
-  for o in ${libs[$t]}; do objs+=("$out/$o"); done
-  "$cxx" -fsanitize=fuzzer,address,undefined "${objs[@]}" -lpthread -o "$out/$t"
+  for o in ${libs[$t]} "${json_lib[@]}"; do objs+=("$out/$o"); done
+  "$cxx" -fsanitize=fuzzer,address,undefined "${objs[@]}" ${json_link[@]+"${json_link[@]}"} -lpthread -o "$out/$t"
 done
 
 export UBSAN_OPTIONS="suppressions=$top/tests/fuzz/ubsan.supp:halt_on_error=1:print_stacktrace=1"

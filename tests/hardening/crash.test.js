@@ -62,6 +62,7 @@ test(`state.json survives ${KILLS} kills during saves (seed ${SEED})`, { timeout
   let acked = 0;
   let killedWhileWriting = 0;
   let maxStray = 0;
+  let killedMidWrite = 0; // a temporary file was there: the kill hit the write itself
   let msPerMiB = 20; // running estimate of a save's duration, to aim kills inside it
   const started = Date.now();
 
@@ -138,6 +139,7 @@ test(`state.json survives ${KILLS} kills during saves (seed ${SEED})`, { timeout
 
       const stray = strayFiles(app);
       maxStray = Math.max(maxStray, stray.length);
+      if (stray.length) killedMidWrite += 1;
       assert.ok(stray.length <= 1, `after kill ${kills} the data folder holds ${stray.join(', ')}`);
 
       await app.start();
@@ -159,8 +161,8 @@ test(`state.json survives ${KILLS} kills during saves (seed ${SEED})`, { timeout
     assert.ok(fs.readFileSync(app.file('state.json')).equals(final));
 
     const seconds = ((Date.now() - started) / 1000).toFixed(1);
-    console.log(`# crash: ${kills} kills, ${acked} saves acknowledged, ${killedWhileWriting} kills left the document ` +
-      `being written on disk, at most ${maxStray} stray file(s) after a kill, ${seconds} s, seed ${SEED}`);
+    console.log(`# crash: ${kills} kills, ${acked} saves acknowledged, ${killedMidWrite} kills hit the write itself, ` +
+      `${killedWhileWriting} left the document being written on disk, at most ${maxStray} stray file(s) after a kill, ${seconds} s, seed ${SEED}`);
     assert.ok(kills >= Math.min(KILLS, 10), `only ${kills} kills within ${MAX_SECONDS} s`);
   } finally {
     await app.dispose();
