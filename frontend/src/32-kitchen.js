@@ -27,11 +27,42 @@ function kitchenCard(o) {
   </div>`;
 }
 
+// A kitchen only ever works on a few orders at once, but orders left open
+// pile up; the queue is drawn a page of cards at a time like the lists, and
+// "আরও দেখুন" appends the next page.
+const KITCHEN_PAGE_SIZE = 48;
+let kitchenQueue = { orders: [], shown: 0 };
+
+function nextKitchenCards() {
+  const { orders, shown } = kitchenQueue;
+  const end = Math.min(orders.length, shown + KITCHEN_PAGE_SIZE);
+  kitchenQueue.shown = end;
+  return orders.slice(shown, end).map(kitchenCard).join('');
+}
+
+function hasMoreKitchenCards() {
+  return kitchenQueue.shown < kitchenQueue.orders.length;
+}
+
+function showMoreKitchenCards() {
+  const cards = $('#kitchenCards');
+  if (cards) cards.insertAdjacentHTML('beforeend', nextKitchenCards());
+  if (!cards || !hasMoreKitchenCards()) $('#kitchenMore')?.remove();
+}
+
 function renderKitchen(el) {
   const queue = list(state.orders).filter((o) => isRecord(o) && isRunningOrder(o));
-  el.innerHTML = queue.length
-    ? `<div class="cards-list">${queue.map(kitchenCard).join('')}</div>`
-    : empty('কিচেন কিউ খালি');
+  if (!queue.length) {
+    el.innerHTML = empty('কিচেন কিউ খালি');
+    return;
+  }
+  kitchenQueue = { orders: queue, shown: 0 };
+  const cards = nextKitchenCards();
+  const more = hasMoreKitchenCards()
+    ? '<button type="button" class="secondary more" id="kitchenMore">আরও দেখুন</button>'
+    : '';
+  el.innerHTML = `<div class="cards-list" id="kitchenCards">${cards}</div>${more}`;
+  bindButton('kitchenMore', showMoreKitchenCards);
 }
 
 // Sets an order's status (nothing else of it) and lets its table follow.

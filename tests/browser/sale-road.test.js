@@ -274,6 +274,54 @@ describe('POS save rules', () => {
   });
 });
 
+describe('kitchen queue', () => {
+  it('shows each running order\'s card, leaving out what the order does not have', async () => {
+    const { page } = f;
+    const tables = clone(doc.tables);
+    tables[0].status = 'খালি'; // freed meanwhile, e.g. by another order on it
+    await f.load({ ...clone(doc), tables, orders: [
+      storedOrder({ id: 'O-1', invoice: 'KMS-1', items: [], note: '', time: '' }),
+      storedOrder({ id: 'O-2', invoice: 'KMS-2', tableId: 'T-1', table: 'টেবিল ০১', status: 'প্রস্তুত' }),
+      storedOrder({ id: 'O-3', invoice: 'KMS-3', status: 'বাতিল' }),
+    ] });
+    await f.open('kitchen');
+    assert.deepEqual(await page.locator('#content .stock-card .big').allTextContents(), ['KMS-1', 'KMS-2']);
+    const first = page.locator('#content .stock-card').first();
+    assert.equal(await first.locator('.small').textContent(), ' · ডাইন-ইন');
+    assert.equal(await first.locator('.reportline').count(), 0);
+    assert.equal(await first.locator('.notice').textContent(), 'কোন বিশেষ নোট নেই');
+    assert.deepEqual(await first.locator('select option').allTextContents(),
+      ['নতুন', 'রান্না চলছে', 'প্রস্তুত', 'পরিবেশন/ডেলিভারি', 'সম্পন্ন', 'বাতিল']);
+
+    // Back from ready to cooking: still queued, and the table is busy again.
+    await f.setKitchenStatus('KMS-2', 'রান্না চলছে');
+    let saved = await f.saved();
+    assert.equal(tableStatus(saved, 'T-1'), 'ব্যস্ত');
+    assert.equal(await page.locator('#content .stock-card').count(), 2);
+    // Without a table nothing but the order changes.
+    await f.setKitchenStatus('KMS-1', 'বাতিল');
+    saved = await f.saved();
+    assert.deepEqual(saved.tables, tables.map((t) => (t.id === 'T-1' ? { ...t, status: 'ব্যস্ত' } : t)));
+    assert.deepEqual(await page.locator('#content .stock-card .big').allTextContents(), ['KMS-2']);
+  });
+
+  it('draws a long queue a page of cards at a time', async () => {
+    const { page } = f;
+    const orders = Array.from({ length: 50 }, (_, i) => storedOrder({ id: `O-${i}`, invoice: `KMS-${i}` }));
+    orders.splice(10, 0, storedOrder({ id: 'O-done', invoice: 'KMS-done', status: 'সম্পন্ন' }));
+    await f.load({ ...clone(doc), orders });
+    await f.open('kitchen');
+    assert.equal(await page.locator('#content .stock-card').count(), 48);
+    await page.click('#kitchenMore');
+    const shown = await page.locator('#content .stock-card .big').allTextContents();
+    assert.deepEqual(shown, orders.filter((o) => o.status !== 'সম্পন্ন').map((o) => o.invoice));
+    assert.equal(await page.locator('#kitchenMore').count(), 0);
+    // A card of the second page works like any other.
+    await f.setKitchenStatus('KMS-49', 'প্রস্তুত');
+    assert.equal((await f.saved()).orders.find((o) => o.id === 'O-49').status, 'প্রস্তুত');
+  });
+});
+
 describe('dashboard', () => {
   const statValues = () => f.page.$$eval('#content .grid.g4 .stat', (cards) => cards.map((c) => [
     c.querySelector('.label').textContent, c.querySelector('.value').textContent, c.querySelector('.sub').textContent,
