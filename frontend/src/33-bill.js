@@ -33,7 +33,7 @@ th,td{border:1px solid #bbb;padding:8px;text-align:left}
   body>p{margin:1mm 0;font-size:8pt}
   table{margin-top:2mm;font-size:8pt;table-layout:auto}
   th,td{border:0;border-bottom:1px solid #000;padding:1mm .6mm;vertical-align:top}
-  tbody td:not(:first-child),thead th:not(:first-child){text-align:right;white-space:nowrap}
+  tbody td:not(:first-child),thead th:not(:first-child){text-align:right;white-space:nowrap;padding-left:2mm}
   td:first-child{overflow-wrap:anywhere}
   .r{text-align:right}
   .note{margin-top:2mm;font-size:8pt;text-align:center}
@@ -42,6 +42,7 @@ th,td{border:1px solid #bbb;padding:8px;text-align:left}
   body{font-size:8pt}
   table{font-size:7pt}
   th,td{padding:.8mm .3mm}
+  tbody td:not(:first-child),thead th:not(:first-child){padding-left:1.2mm}
   .head img{width:11mm;height:11mm}
 }
 `;

@@ -10,7 +10,6 @@ const DASHBOARD_RECENT_LIMIT = 6;
 function dashboardFigures() {
   const day = today();
   const levels = stockLevels();
-  const stockOf = (i) => (levels.has(i.id) ? levels.get(i.id) : ingredientStock(i.id));
   const orders = [...recordsOf('orders')];
   return {
     orders,
@@ -19,8 +18,8 @@ function dashboardFigures() {
     todaysReservations: [...recordsOf('reservations')].filter((r) => r.date === day && isOpenStatus(r)),
     // Only the ingredient's own minimum counts here (none means 0).
     low: [...recordsOf('ingredients')]
-      .filter((i) => stockOf(i) <= num(i.minStock))
-      .map((i) => ({ ingredient: i, stock: stockOf(i) })),
+      .map((ingredient) => ({ ingredient, stock: levels.get(ingredient.id) ?? 0 }))
+      .filter(({ ingredient, stock }) => stock <= num(ingredient.minStock)),
   };
 }
 
