@@ -3,12 +3,15 @@
 #include <cstring>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
+#include <simdjson.h>
 
 namespace launcher {
 
+static_assert(jsonPadding >= simdjson::SIMDJSON_PADDING);
+
 namespace {
 
-// Receives the parser's events; it keeps nothing, it only refuses what the
+// Receives RapidJSON's events; it keeps nothing, it only refuses what that
 // parser itself lets through.
 struct Checker : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Checker> {
     unsigned depth = 0;
@@ -25,8 +28,8 @@ struct Checker : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Checker> {
         --depth;
         return true;
     }
-    // The parser turns a lone "\udc00" escape into the bytes of a surrogate
-    // (ED B0..BF xx), which is not UTF-8: refuse it here. Keys come through here too.
+    // A lone "\udc00" escape comes out as the bytes of a surrogate (ED B0..BF),
+    // which is not UTF-8: refuse it here. Keys come through here too.
     bool String(const char *s, rapidjson::SizeType length, bool) {
         const char *end = s + length;
         for (const char *p = s; (p = static_cast<const char *>(std::memchr(p, '\xED', end - p)));
@@ -36,21 +39,37 @@ struct Checker : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Checker> {
     }
 };
 
-} // namespace
-
-bool isWellFormedJson(std::string_view text) {
-    // The parser reads a NUL byte as the end of its input.
+// The slower, event-based check: it takes numbers by their form only.
+bool wellFormedByForm(const std::string &text) {
+    // RapidJSON reads a NUL byte as the end of its input.
     if (std::memchr(text.data(), '\0', text.size())) return false;
     rapidjson::MemoryStream stream(text.data(), text.size());
     rapidjson::Reader reader;
     Checker checker;
-    // Iterative: nesting depth costs heap, never stack. Numbers are not
-    // converted; only one beyond the range of a double (1e400) is refused, and
-    // the page's JSON.stringify never writes such a number.
+    // Iterative: nesting depth costs heap, never stack.
     constexpr unsigned flags = rapidjson::kParseIterativeFlag |
                                rapidjson::kParseValidateEncodingFlag |
                                rapidjson::kParseNumbersAsStringsFlag;
     return !reader.Parse<flags>(stream, checker).IsError();
+}
+
+} // namespace
+
+bool isWellFormedJson(const std::string &text) {
+    // A parser per call: requests on different connections check at once, and
+    // its buffers, sized by this document, are freed with it.
+    simdjson::dom::parser parser;
+    if (parser.allocate(text.size(), maxJsonDepth) != simdjson::SUCCESS) return false;
+    // The full parse checks everything: UTF-8, escapes (a lone surrogate
+    // included), control characters such as NUL, numbers, and the nesting.
+    const auto error = text.capacity() - text.size() >= jsonPadding
+                           ? parser.parse(text.data(), text.size(), false).error()
+                           : parser.parse(simdjson::padded_string(text)).error();
+    // simdjson refuses integers beyond 64 bits, which JSON.stringify writes
+    // (1e20 as "100000000000000000000"): a document with a number simdjson
+    // cannot take gets the check that looks at a number's form only.
+    if (error == simdjson::NUMBER_ERROR) return wellFormedByForm(text);
+    return error == simdjson::SUCCESS;
 }
 
 } // namespace launcher

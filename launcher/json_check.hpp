@@ -1,7 +1,8 @@
 // The well-formedness check for posted documents.
 #pragma once
 
-#include <string_view>
+#include <cstddef>
+#include <string>
 
 namespace launcher {
 
@@ -9,8 +10,11 @@ namespace launcher {
 // so that no input can exhaust memory or the stack.
 constexpr unsigned maxJsonDepth = 10000;
 
+// Spare capacity after a body that lets the check read it in place (no copy).
+constexpr std::size_t jsonPadding = 64;
+
 // True when `text` is exactly one well-formed JSON value with only white space
 // around it: valid UTF-8, no NUL byte, no lone surrogate escape.
-bool isWellFormedJson(std::string_view text);
+bool isWellFormedJson(const std::string &text);
 
 } // namespace launcher

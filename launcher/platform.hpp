@@ -36,10 +36,16 @@ enum class ReadResult { ok, notFound, failed };
 // description naming the operation and the path.
 ReadResult readFile(const std::string &path, std::string &out, std::string &error);
 
-// Replaces the file with `data` so that a crash never leaves a partial file:
-// temporary file in the same folder (mode 600), flushed to disk, renamed over.
-// Returns an empty string on success, else the system's description.
-std::string replaceFile(const std::string &path, std::string_view data);
+// A save in two steps, so that a crash never leaves a partial document:
+// writeTemp puts `data` into a new temporary file beside `path` (mode 600) and
+// flushes it to disk; commitTemp renames it over `path`. Each returns an empty
+// string on success, else the system's description naming the operation and
+// the file; a failed commit removes the temporary file.
+std::string writeTemp(const std::string &path, std::string_view data, std::string &temp);
+std::string commitTemp(const std::string &temp, const std::string &path);
+
+// Removes a file; failures are ignored.
+void removeFile(const std::string &path);
 
 // Copies the running executable `from` into `to` (created or truncated; the
 // installed copy must be runnable). False when either open or the copy fails.

@@ -100,36 +100,34 @@ ReadResult readFile(const std::string &path, std::string &out, std::string &erro
     return ReadResult::ok;
 }
 
-std::string replaceFile(const std::string &path, std::string_view data) {
+std::string writeTemp(const std::string &path, std::string_view data, std::string &temp) {
+    static std::atomic<unsigned> counter{0};
+    temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return describe("open", temp, errno);
+    const char *op = nullptr;
+    int err = 0;
+    if (!writeAll(fd, data.data(), data.size()))
+        op = "write", err = errno;
+    else if (::fsync(fd) != 0)
+        op = "sync", err = errno;
+    if (::close(fd) != 0 && !op) op = "close", err = errno;
+    if (!op) return {};
+    ::unlink(temp.c_str());
+    return describe(op, temp, err);
+}
+
+std::string commitTemp(const std::string &temp, const std::string &path) {
     // A stored file made read-only from outside stays read-only: refuse like an
     // in-place rewrite would, instead of renaming over it.
     if (::access(path.c_str(), F_OK) == 0) {
         const int probe = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-        if (probe < 0) return describe("open", path, errno);
+        if (probe < 0) {
+            const int err = errno;
+            ::unlink(temp.c_str());
+            return describe("open", path, err);
+        }
         ::close(probe);
-    }
-
-    static std::atomic<unsigned> counter{0};
-    const std::string temp =
-        path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return describe("open", temp, errno);
-    if (!writeAll(fd, data.data(), data.size())) {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return describe("write", temp, err);
-    }
-    if (::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return describe("sync", temp, err);
-    }
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        return describe("close", temp, err);
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         const int err = errno;
@@ -145,6 +143,8 @@ std::string replaceFile(const std::string &path, std::string_view data) {
     }
     return {};
 }
+
+void removeFile(const std::string &path) { ::unlink(path.c_str()); }
 
 bool copyExecutable(const std::string &from, const std::string &to) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);

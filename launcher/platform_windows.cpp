@@ -140,27 +140,27 @@ ReadResult readFile(const std::string &path, std::string &out, std::string &erro
     return ReadResult::ok;
 }
 
-std::string replaceFile(const std::string &path, std::string_view data) {
+std::string writeTemp(const std::string &path, std::string_view data, std::string &temp) {
     static std::atomic<unsigned> counter{0};
-    const std::string temp =
-        path + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
+    temp = path + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
     const std::wstring wtemp = wide(temp);
     HANDLE file = CreateFileW(wtemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return describe("open", temp, GetLastError());
-    if (!writeAll(file, data.data(), data.size())) {
-        const DWORD err = GetLastError();
-        CloseHandle(file);
-        DeleteFileW(wtemp.c_str());
-        return describe("write", temp, err);
-    }
-    if (!FlushFileBuffers(file)) {
-        const DWORD err = GetLastError();
-        CloseHandle(file);
-        DeleteFileW(wtemp.c_str());
-        return describe("sync", temp, err);
-    }
+    const char *op = nullptr;
+    DWORD err = 0;
+    if (!writeAll(file, data.data(), data.size()))
+        op = "write", err = GetLastError();
+    else if (!FlushFileBuffers(file))
+        op = "sync", err = GetLastError();
     CloseHandle(file);
+    if (!op) return {};
+    DeleteFileW(wtemp.c_str());
+    return describe(op, temp, err);
+}
+
+std::string commitTemp(const std::string &temp, const std::string &path) {
+    const std::wstring wtemp = wide(temp);
     if (!MoveFileExW(wtemp.c_str(), wide(path).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD err = GetLastError();
@@ -169,6 +169,8 @@ std::string replaceFile(const std::string &path, std::string_view data) {
     }
     return {};
 }
+
+void removeFile(const std::string &path) { DeleteFileW(wide(path).c_str()); }
 
 bool copyExecutable(const std::string &from, const std::string &to) {
     HANDLE in = CreateFileW(wide(from).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,

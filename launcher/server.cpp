@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -27,6 +28,8 @@ namespace {
 constexpr auto headerDeadline = std::chrono::seconds(5);
 // An unread body smaller than this is skipped so the connection can be kept.
 constexpr std::size_t discardLimit = 256 * 1024;
+// From this size on, a posted body is checked and written at the same time.
+constexpr std::size_t parallelCheckSize = 1 << 20;
 
 bool iequals(std::string_view a, std::string_view b) { return beast::iequals(a, b); }
 
@@ -191,6 +194,9 @@ class Session {
     void run() {
         beast::error_code ec;
         stream_.socket().set_option(tcp::no_delay(true), ec);
+        // Reads are sized by the buffer's free room: without this a large body
+        // arrives 512 bytes per system call.
+        buffer_.reserve(1 << 16);
         for (bool first = true;; first = false) {
             if (!first && buffer_.size() == 0) {
                 // An idle keep-alive connection waits for its next request
@@ -251,10 +257,18 @@ class Session {
         const auto &req = parser.get();
         Reply r;
         r.res.version(req.version());
+        bodyTaken_ = false;
+        unreadBody_ = 0;
         route(parser, r);
 
-        if (!parser.is_done()) skipBody(parser, discardLimit);
-        const bool keep = req.keep_alive() && parser.is_done();
+        bool complete;
+        if (bodyTaken_) {
+            complete = unreadBody_ == 0;
+        } else {
+            if (!parser.is_done()) skipBody(parser, discardLimit);
+            complete = parser.is_done();
+        }
+        const bool keep = req.keep_alive() && complete;
         r.res.keep_alive(keep);
         r.res.prepare_payload();
         // HEAD gets the headers of the full answer and no body.
@@ -334,12 +348,26 @@ class Session {
         std::string body;
         if (const auto ec = readBody(parser, body, bodyLimit))
             return errorReply(r, http::status::bad_request, ec.message());
-        if (!isWellFormedJson(body))
+
+        // A large body is checked while it is written to its temporary file:
+        // a save then costs little more than the write itself.
+        std::string temp, error;
+        bool valid;
+        if (body.size() >= parallelCheckSize) {
+            auto check = std::async(std::launch::async, [&body] { return isWellFormedJson(body); });
+            error = platform::writeTemp(path, body, temp);
+            valid = check.get();
+        } else {
+            valid = isWellFormedJson(body);
+            if (valid) error = platform::writeTemp(path, body, temp);
+        }
+        if (!valid) {
+            if (error.empty() && !temp.empty()) platform::removeFile(temp);
             return errorReply(r, http::status::bad_request, "invalid json");
-        std::string error;
-        {
+        }
+        if (error.empty()) {
             std::unique_lock lock(state_->lockFor(path));
-            error = platform::replaceFile(path, body);
+            error = platform::commitTemp(temp, path);
         }
         if (!error.empty()) return errorReply(r, http::status::internal_server_error, error);
         jsonReply(r, "application/json", R"({"ok":true})");
@@ -376,8 +404,22 @@ class Session {
             net::write(stream_, net::buffer(go.data(), go.size()), ec);
             if (ec) return ec;
         }
-        if (const auto length = parser.content_length())
-            out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*length, limit)));
+        const auto length = parser.content_length();
+        if (length && !parser.chunked()) {
+            // Known length: straight from the socket into the body, in large
+            // reads, with room for the check's padding.
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(*length, limit));
+            out.reserve(want + jsonPadding);
+            out.resize(want);
+            std::size_t got = net::buffer_copy(net::buffer(out.data(), want), buffer_.data());
+            buffer_.consume(got);
+            if (got < want)
+                got += net::read(stream_, net::buffer(out.data() + got, want - got), ec);
+            out.resize(got);
+            unreadBody_ = *length - got;
+            bodyTaken_ = true;
+            return ec;
+        }
         while (!parser.is_done() && out.size() < limit) {
             const std::size_t before = out.size();
             const std::size_t room = std::min<std::size_t>(limit - before, 1 << 20);
@@ -424,6 +466,10 @@ class Session {
     std::unique_ptr<net::io_context> ioc_;
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_;
+    // Set when a body was read past the parser (known length): how much of it
+    // was left unread.
+    bool bodyTaken_ = false;
+    std::uint64_t unreadBody_ = 0;
 };
 
 } // namespace

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the launcher: natively into build/native (with the C++ tests) and the
-# Windows executable into build/windows.
+# Windows executable into build/windows. Fetches simdjson's sources first
+# (scripts/fetch-simdjson.sh) when third_party/ lacks them.
 #   scripts/build-launcher.sh            both
 #   scripts/build-launcher.sh native     only the native build
 #   scripts/build-launcher.sh windows    only the Windows build
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 which=${1:-${KELMORA_BUILD:-all}}
+"$top/scripts/fetch-simdjson.sh"
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 

@@ -23,7 +23,11 @@ TEST(JsonCheck, AcceptsEveryKindOfValue) {
         " \t\r\n{} \n",
         R"({"a":[1,{"b":null}],"c":"\u0041\ud83d\ude00\n"})",
         "\"খাবার ড়য়\"", // precomposed Bengali, UTF-8
+        // integers beyond 64 bits, as JSON.stringify writes 1e20 and -1e20
+        "100000000000000000000",
+        "[-100000000000000000000, 18446744073709551616]",
         "123456789012345678901234567890",
+        "{\"a\":[1e20, 184467440737095516150]}",
     };
     for (const auto &text : cases)
         EXPECT_TRUE(isWellFormedJson(text)) << text;
@@ -66,6 +70,22 @@ TEST(JsonCheck, RefusesInvalidUtf8) {
         "\"\xf4\x90\x80\x80\"", // beyond U+10FFFF
         "\"\xe0\xa4\"",
         "{\"\x80\":1}",
+    };
+    for (const auto &text : cases)
+        EXPECT_FALSE(isWellFormedJson(text)) << text;
+}
+
+TEST(JsonCheck, BigIntegersDoNotExcuseOtherFaults) {
+    // A document with a big integer is checked by the second parser; it must
+    // be as strict as the first.
+    const std::string cases[] = {
+        "[100000000000000000000, \"\\udc00\"]",
+        "[100000000000000000000, \"\\ud800\"]",
+        std::string("[100000000000000000000]\0", 24),
+        "[100000000000000000000, \"\xff\"]",
+        "[100000000000000000000,]",
+        std::string(20000, '[') + "100000000000000000000",
+        "[100000000000000000000, 01]",
     };
     for (const auto &text : cases)
         EXPECT_FALSE(isWellFormedJson(text)) << text;

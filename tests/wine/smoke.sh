@@ -74,6 +74,15 @@ answer=$(curl -s -o "$work/body" -w '%{http_code}' -X POST --data-binary '{"a":'
 [[ $answer == 400 ]] && cmp -s "$work/body" <(printf 'invalid json\n') || fail "invalid json answer"
 [[ $(curl -s "$base/api/state") == "$doc" ]] || fail "a refused body changed the document"
 ok "\"invalid json\" refused, document kept"
+for bad in '"\udc00"' '[1,' '{"a":"\ud800"}'; do
+  [[ $(curl -s -o /dev/null -w '%{http_code}' -X POST --data-binary "$bad" "$base/api/state") == 400 ]] ||
+    fail "accepted $bad"
+done
+# A large document (checked while written) with an integer beyond 64 bits.
+python3 -c 'import json; print(json.dumps({"n": 10**20, "rows": [{"name": "খাবার", "i": i} for i in range(60000)]}, ensure_ascii=False), end="")' >"$work/big.json"
+[[ $(curl -s -X POST --data-binary @"$work/big.json" "$base/api/state") == '{"ok":true}' ]] || fail "large document"
+curl -s "$base/api/state" | cmp -s - "$work/big.json" || fail "large document differs"
+ok "strict check: lone surrogates refused, a large document with a big integer kept"
 
 # The serving copy opened one app window.
 grep -q -- "--app=$base/ --window-size=1200,740 --disable-features=Translate" "$calls" ||
