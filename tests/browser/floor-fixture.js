@@ -15,8 +15,6 @@ async function startFloor() {
   const server = desktop ? await h.startDesktop() : await h.startWeb();
   const b = await h.openBrowser();
   const page = b.page;
-  // While the pictures of the frame are still being made, their 404s are noise.
-  if (process.env.FLOOR_IGNORE_404) b.ignore(/status of 404/);
   await h.signIn(page, server.url);
 
   const f = {
@@ -41,9 +39,10 @@ async function startFloor() {
         await page.evaluate(async (d) => { state = d; await persist(); }, doc);
       }
       await page.reload();
-      await page.waitForFunction(() => typeof openPage === 'function' && document.querySelector('#authGate'));
-      const gateUp = await page.evaluate(() => !document.querySelector('#authGate').classList.contains('hidden'));
-      if (gateUp) await h.login(page);
+      await page.waitForFunction(() => typeof SESSION_KEY === 'string' && document.querySelector('#authGate'));
+      // The tab's session survives a reload, and start-up then lifts the gate itself.
+      const signedIn = await page.evaluate(() => Boolean(sessionStorage.getItem(SESSION_KEY)));
+      if (!signedIn) await h.login(page);
       await page.waitForSelector('#authGate.hidden', { state: 'attached' });
       await page.waitForFunction(() => state && Array.isArray(state.menuItems));
     },
