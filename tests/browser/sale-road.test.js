@@ -207,6 +207,22 @@ describe('POS save rules', () => {
     assert.equal(o.subtotal, 120);
   });
 
+  it('saves the quantity and rate just typed when Enter submits the form', async () => {
+    const { page } = f;
+    await f.load(doc);
+    await f.open('orders');
+    await f.openPOS();
+    await f.line(0).locator('[data-part="rate"]').fill('300');
+    await f.line(0).locator('[data-part="qty"]').fill('3');
+    await f.clearToast();
+    await f.line(0).locator('[data-part="qty"]').press('Enter');
+    await f.waitToast('অর্ডার সংরক্ষণ হয়েছে');
+    const [o] = (await f.saved()).orders;
+    assert.deepEqual(o.items, [{ menuId: 'MI-1', name: 'কাচ্চি বিরিয়ানি', qty: 3, rate: 300 }]);
+    assert.equal(o.subtotal, 900);
+    assert.equal(await page.isHidden('#modal'), true);
+  });
+
   it('recomputes an edited order with the percentages of the moment and keeps what the form does not show', async () => {
     const stored = storedOrder({
       guests: 0,
@@ -360,6 +376,7 @@ describe('dashboard', () => {
       ['আজকের রিজার্ভেশন', '1', 'টেবিল বুকিং'],
     ]);
     assert.equal(await summaryLine('আজকের অর্ডার'), '3', 'the cancelled order counts in today\'s orders');
+    assert.equal(await summaryLine('মোট বিক্রয়'), money(2300), 'but in no sales figure');
 
     const kitchen = page.locator('#content .card', { hasText: 'কিচেন কিউ' }).locator('.notice');
     assert.equal(await kitchen.count(), 7, 'the preview stops at seven');
