@@ -221,29 +221,24 @@ function keptOrderItems(lines) {
     });
 }
 
-function orderFormText(data, name) {
-  const value = data.get(name);
-  return value == null ? '' : String(value);
-}
-
 async function saveOrderForm(draft, data) {
-  const tableId = orderFormText(data, 'tableId');
-  const customerId = orderFormText(data, 'customerId');
-  const waiterId = orderFormText(data, 'waiterId');
+  const tableId = formText(data, 'tableId');
+  const customerId = formText(data, 'customerId');
+  const waiterId = formText(data, 'waiterId');
   const chosenTable = tableId ? findRecord('tables', tableId) : null;
   const chosenCustomer = customerId ? findRecord('customers', customerId) : null;
   const chosenWaiter = waiterId ? findRecord('employees', waiterId) : null;
   const items = keptOrderItems(draft.lines);
   const totals = orderTotals(items, data.get('discount'));
-  const guests = orderFormText(data, 'guests').trim();
-  const status = orderFormText(data, 'status');
+  const guests = formText(data, 'guests').trim();
+  const status = formText(data, 'status');
 
   await upsert('orders', {
     ...draft.order,
-    invoice: orderFormText(data, 'invoice'),
-    date: orderFormText(data, 'date'),
-    time: orderFormText(data, 'time'),
-    type: orderFormText(data, 'type'),
+    invoice: formText(data, 'invoice'),
+    date: formText(data, 'date'),
+    time: formText(data, 'time'),
+    type: formText(data, 'type'),
     tableId,
     table: chosenTable ? chosenTable.name : '',
     customerId,
@@ -255,7 +250,7 @@ async function saveOrderForm(draft, data) {
     ...totals,
     paid: num(data.get('paid')),
     status,
-    note: orderFormText(data, 'note'),
+    note: formText(data, 'note'),
   });
 
   // The table left behind is freed before the chosen one takes its status.
