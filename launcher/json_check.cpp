@@ -1,9 +1,12 @@
 #include "json_check.hpp"
 
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 #include <simdjson.h>
+#include <vector>
 
 namespace launcher {
 
@@ -53,18 +56,44 @@ bool wellFormedByForm(const std::string &text) {
     return !reader.Parse<flags>(stream, checker).IsError();
 }
 
+// Parsers kept between checks: a fresh one costs more in memory set-up than
+// the parse itself. Two are kept, one per document being saved at once.
+class ParserPool {
+  public:
+    std::unique_ptr<simdjson::dom::parser> take() {
+        std::lock_guard lock(mutex_);
+        if (spare_.empty()) return std::make_unique<simdjson::dom::parser>();
+        auto parser = std::move(spare_.back());
+        spare_.pop_back();
+        return parser;
+    }
+    void give(std::unique_ptr<simdjson::dom::parser> parser) {
+        std::lock_guard lock(mutex_);
+        if (spare_.size() < 2) spare_.push_back(std::move(parser));
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<simdjson::dom::parser>> spare_;
+};
+
+simdjson::error_code check(simdjson::dom::parser &parser, const std::string &text) {
+    if (parser.capacity() < text.size() || parser.max_depth() != maxJsonDepth)
+        if (const auto error = parser.allocate(text.size(), maxJsonDepth)) return error;
+    // The full parse checks everything: UTF-8, escapes (a lone surrogate
+    // included), control characters such as NUL, numbers, and the nesting.
+    return text.capacity() - text.size() >= jsonPadding
+               ? parser.parse(text.data(), text.size(), false).error()
+               : parser.parse(simdjson::padded_string(text)).error();
+}
+
 } // namespace
 
 bool isWellFormedJson(const std::string &text) {
-    // A parser per call: requests on different connections check at once, and
-    // its buffers, sized by this document, are freed with it.
-    simdjson::dom::parser parser;
-    if (parser.allocate(text.size(), maxJsonDepth) != simdjson::SUCCESS) return false;
-    // The full parse checks everything: UTF-8, escapes (a lone surrogate
-    // included), control characters such as NUL, numbers, and the nesting.
-    const auto error = text.capacity() - text.size() >= jsonPadding
-                           ? parser.parse(text.data(), text.size(), false).error()
-                           : parser.parse(simdjson::padded_string(text)).error();
+    static ParserPool pool;
+    auto parser = pool.take();
+    const auto error = check(*parser, text);
+    pool.give(std::move(parser));
     // simdjson refuses integers beyond 64 bits, which JSON.stringify writes
     // (1e20 as "100000000000000000000"): a document with a number simdjson
     // cannot take gets the check that looks at a number's form only.
