@@ -11,6 +11,6 @@ namespace launcher {
 using AssetTree = std::map<std::string, std::string_view, std::less<>>;
 
 // The tree generated from launcher/assets/ at build time.
-const AssetTree &embeddedAssets();
+const AssetTree& embeddedAssets();
 
 } // namespace launcher

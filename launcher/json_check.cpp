@@ -20,7 +20,7 @@ struct Checker : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Checker> {
     unsigned depth = 0;
 
     bool Default() { return true; }
-    bool RawNumber(const char *, rapidjson::SizeType, bool) { return true; }
+    bool RawNumber(const char*, rapidjson::SizeType, bool) { return true; }
     bool StartObject() { return ++depth <= maxJsonDepth; }
     bool EndObject(rapidjson::SizeType) {
         --depth;
@@ -33,9 +33,9 @@ struct Checker : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Checker> {
     }
     // A lone "\udc00" escape comes out as the bytes of a surrogate (ED B0..BF),
     // which is not UTF-8: refuse it here. Keys come through here too.
-    bool String(const char *s, rapidjson::SizeType length, bool) {
-        const char *end = s + length;
-        for (const char *p = s; (p = static_cast<const char *>(std::memchr(p, '\xED', end - p)));
+    bool String(const char* s, rapidjson::SizeType length, bool) {
+        const char* end = s + length;
+        for (const char* p = s; (p = static_cast<const char*>(std::memchr(p, '\xED', end - p)));
              ++p)
             if (p + 1 < end && (static_cast<unsigned char>(p[1]) & 0xE0) == 0xA0) return false;
         return true;
@@ -43,7 +43,7 @@ struct Checker : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Checker> {
 };
 
 // The slower, event-based check: it takes numbers by their form only.
-bool wellFormedByForm(const std::string &text) {
+bool wellFormedByForm(const std::string& text) {
     // RapidJSON reads a NUL byte as the end of its input.
     if (std::memchr(text.data(), '\0', text.size())) return false;
     rapidjson::MemoryStream stream(text.data(), text.size());
@@ -77,7 +77,7 @@ class ParserPool {
     std::vector<std::unique_ptr<simdjson::dom::parser>> spare_;
 };
 
-simdjson::error_code check(simdjson::dom::parser &parser, const std::string &text) {
+simdjson::error_code check(simdjson::dom::parser& parser, const std::string& text) {
     if (parser.capacity() < text.size() || parser.max_depth() != maxJsonDepth)
         if (const auto error = parser.allocate(text.size(), maxJsonDepth)) return error;
     // The full parse checks everything: UTF-8, escapes (a lone surrogate
@@ -89,7 +89,7 @@ simdjson::error_code check(simdjson::dom::parser &parser, const std::string &tex
 
 } // namespace
 
-bool isWellFormedJson(const std::string &text) {
+bool isWellFormedJson(const std::string& text) {
     static ParserPool pool;
     auto parser = pool.take();
     const auto error = check(*parser, text);

@@ -15,6 +15,6 @@ constexpr std::size_t jsonPadding = 64;
 
 // True when `text` is exactly one well-formed JSON value with only white space
 // around it: valid UTF-8, no NUL byte, no lone surrogate escape.
-bool isWellFormedJson(const std::string &text);
+bool isWellFormedJson(const std::string& text);
 
 } // namespace launcher

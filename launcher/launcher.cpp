@@ -10,7 +10,7 @@ namespace launcher {
 
 namespace {
 constexpr unsigned short defaultPort = 17873;
-constexpr const char *installedName = "VONTREL-KELMORA-MANAGEMENT.exe";
+constexpr const char* installedName = "VONTREL-KELMORA-MANAGEMENT.exe";
 } // namespace
 
 unsigned short port() {
@@ -59,7 +59,7 @@ std::string cleanFsPath(std::string_view path, char sep) {
     const bool windows = sep == '\\';
     std::string p(path);
     if (windows)
-        for (char &c : p)
+        for (char& c : p)
             if (c == '/') c = '\\';
 
     // Keep the root: a drive ("C:"), a UNC prefix ("\\"), a leading separator.
@@ -146,10 +146,10 @@ std::string desktopEntry(std::string_view target, std::string_view folder) {
            "\nPath=" + std::string(folder) + "\nTerminal=false\n";
 }
 
-void createShortcut(const std::string &target) { platform::makeShortcut(target); }
+void createShortcut(const std::string& target) { platform::makeShortcut(target); }
 
 namespace {
-std::string quoteWindowsArg(const std::string &arg) {
+std::string quoteWindowsArg(const std::string& arg) {
     if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) return arg;
     std::string out = "\"";
     size_t backslashes = 0;
@@ -170,9 +170,9 @@ std::string quoteWindowsArg(const std::string &arg) {
 }
 } // namespace
 
-std::string windowsCommandLine(const std::string &program, const std::vector<std::string> &args) {
+std::string windowsCommandLine(const std::string& program, const std::vector<std::string>& args) {
     std::string line = quoteWindowsArg(program);
-    for (const auto &arg : args)
+    for (const auto& arg : args)
         line += " " + quoteWindowsArg(arg);
     return line;
 }
@@ -201,7 +201,7 @@ void openApp() {
     const std::string address = appAddress();
     const std::vector<std::string> args = {"--app=" + address, "--window-size=1200,740",
                                            "--disable-features=Translate"};
-    for (const std::string &candidate : platform::browserCandidates()) {
+    for (const std::string& candidate : platform::browserCandidates()) {
         if (!platform::exists(candidate)) continue;
         platform::startProcess(candidate, args, false);
         return;

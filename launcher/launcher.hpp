@@ -42,13 +42,13 @@ std::string desktopEntry(std::string_view target, std::string_view folder);
 
 // A Windows command line: each token quoted so that the standard parsing
 // (CommandLineToArgvW, the C runtime) gives back exactly these arguments.
-std::string windowsCommandLine(const std::string &program, const std::vector<std::string> &args);
+std::string windowsCommandLine(const std::string& program, const std::vector<std::string>& args);
 
 // The folder part of a path (everything before the last separator).
 std::string folderOf(std::string_view path, char separator);
 
 // Makes or replaces the desktop shortcut to `target`, or does nothing.
-void createShortcut(const std::string &target);
+void createShortcut(const std::string& target);
 
 // Copies this executable into the data directory and starts the copy, unless
 // this process is that copy. True when the copy was written and started.

@@ -15,7 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
+extern char** environ;
 
 namespace platform {
 
@@ -23,11 +23,11 @@ const char separator = '/';
 
 namespace {
 
-std::string describe(const char *op, const std::string &path, int err) {
+std::string describe(const char* op, const std::string& path, int err) {
     return std::string(op) + " " + path + ": " + std::strerror(err);
 }
 
-bool writeAll(int fd, const char *data, size_t size) {
+bool writeAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
@@ -42,8 +42,8 @@ bool writeAll(int fd, const char *data, size_t size) {
 
 } // namespace
 
-std::string getEnv(const char *name) {
-    const char *value = std::getenv(name);
+std::string getEnv(const char* name) {
+    const char* value = std::getenv(name);
     return value ? value : "";
 }
 
@@ -55,26 +55,26 @@ std::optional<std::string> executablePath() {
     return buf;
 }
 
-std::string absolutePath(const std::string &path) {
+std::string absolutePath(const std::string& path) {
     if (!path.empty() && path[0] == '/') return path;
     char cwd[PATH_MAX];
     if (!::getcwd(cwd, sizeof cwd)) return path;
     return std::string(cwd) + "/" + path;
 }
 
-bool exists(const std::string &path) {
+bool exists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
 }
 
-void makeDirs(const std::string &path) {
+void makeDirs(const std::string& path) {
     for (size_t at = 1; at <= path.size(); ++at) {
         if (at != path.size() && path[at] != '/') continue;
         ::mkdir(path.substr(0, at).c_str(), 0755);
     }
 }
 
-ReadResult readFile(const std::string &path, std::string &out, std::string &error) {
+ReadResult readFile(const std::string& path, std::string& out, std::string& error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return ReadResult::notFound;
@@ -100,12 +100,12 @@ ReadResult readFile(const std::string &path, std::string &out, std::string &erro
     return ReadResult::ok;
 }
 
-std::string writeTemp(const std::string &path, std::string_view data, std::string &temp) {
+std::string writeTemp(const std::string& path, std::string_view data, std::string& temp) {
     static std::atomic<unsigned> counter{0};
     temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return describe("open", temp, errno);
-    const char *op = nullptr;
+    const char* op = nullptr;
     int err = 0;
     if (!writeAll(fd, data.data(), data.size()))
         op = "write", err = errno;
@@ -117,7 +117,7 @@ std::string writeTemp(const std::string &path, std::string_view data, std::strin
     return describe(op, temp, err);
 }
 
-std::string commitTemp(const std::string &temp, const std::string &path) {
+std::string commitTemp(const std::string& temp, const std::string& path) {
     // A stored file made read-only from outside stays read-only: refuse like an
     // in-place rewrite would, instead of renaming over it.
     if (::access(path.c_str(), F_OK) == 0) {
@@ -144,9 +144,9 @@ std::string commitTemp(const std::string &temp, const std::string &path) {
     return {};
 }
 
-void removeFile(const std::string &path) { ::unlink(path.c_str()); }
+void removeFile(const std::string& path) { ::unlink(path.c_str()); }
 
-bool copyExecutable(const std::string &from, const std::string &to) {
+bool copyExecutable(const std::string& from, const std::string& to) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
     // 0755, not 666: the installed copy must be runnable here.
@@ -176,7 +176,7 @@ bool copyExecutable(const std::string &from, const std::string &to) {
     return ok;
 }
 
-std::string findOnPath(const std::string &name) {
+std::string findOnPath(const std::string& name) {
     if (name.find('/') != std::string::npos) return name;
     const std::string path = getEnv("PATH");
     size_t start = 0;
@@ -195,11 +195,11 @@ std::string findOnPath(const std::string &name) {
     return {};
 }
 
-bool startProcess(const std::string &program, const std::vector<std::string> &args, bool wait) {
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(program.c_str()));
-    for (const auto &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
+bool startProcess(const std::string& program, const std::vector<std::string>& args, bool wait) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
     // The child starts with the default SIGCHLD handling, not our reaping.
@@ -223,7 +223,7 @@ bool startProcess(const std::string &program, const std::vector<std::string> &ar
     return true;
 }
 
-bool writeTextFile(const std::string &path, std::string_view text, bool executable) {
+bool writeTextFile(const std::string& path, std::string_view text, bool executable) {
     const int fd =
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, executable ? 0755 : 0644);
     if (fd < 0) return false;
@@ -233,18 +233,18 @@ bool writeTextFile(const std::string &path, std::string_view text, bool executab
 
 std::vector<std::string> browserCandidates() {
     std::vector<std::string> found;
-    for (const char *name : {"chromium", "google-chrome", "microsoft-edge"}) {
+    for (const char* name : {"chromium", "google-chrome", "microsoft-edge"}) {
         std::string path = findOnPath(name);
         if (!path.empty()) found.push_back(path);
     }
     return found;
 }
 
-std::pair<std::string, std::vector<std::string>> defaultBrowser(const std::string &address) {
+std::pair<std::string, std::vector<std::string>> defaultBrowser(const std::string& address) {
     return {"xdg-open", {address}};
 }
 
-void makeShortcut(const std::string &target) {
+void makeShortcut(const std::string& target) {
     const std::string desktop = getEnv("HOME") + "/Desktop";
     if (!exists(desktop)) return;
     writeTextFile(desktop + "/Vontrel Kelmora.desktop",

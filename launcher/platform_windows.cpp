@@ -12,7 +12,7 @@ const char separator = '\\';
 
 namespace {
 
-std::wstring wide(const std::string &text) {
+std::wstring wide(const std::string& text) {
     if (text.empty()) return {};
     const int n =
         MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
@@ -21,7 +21,7 @@ std::wstring wide(const std::string &text) {
     return out;
 }
 
-std::string narrow(const std::wstring &text) {
+std::string narrow(const std::wstring& text) {
     if (text.empty()) return {};
     const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
                                       nullptr, 0, nullptr, nullptr);
@@ -32,11 +32,11 @@ std::string narrow(const std::wstring &text) {
 }
 
 // "open C:\...\state.json: Access is denied." - the operation, the path, the system's text.
-std::string describe(const char *op, const std::string &path, DWORD err) {
-    wchar_t *text = nullptr;
+std::string describe(const char* op, const std::string& path, DWORD err) {
+    wchar_t* text = nullptr;
     const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                        FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, err, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+                                   nullptr, err, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::wstring reason = n && text ? std::wstring(text, n) : L"error " + std::to_wstring(err);
     if (text) LocalFree(text);
     while (!reason.empty() && (reason.back() == L'\r' || reason.back() == L'\n'))
@@ -44,16 +44,16 @@ std::string describe(const char *op, const std::string &path, DWORD err) {
     return std::string(op) + " " + path + ": " + narrow(reason);
 }
 
-std::string join(const std::string &base, std::initializer_list<const char *> parts) {
+std::string join(const std::string& base, std::initializer_list<const char*> parts) {
     std::string out = base;
-    for (const char *part : parts) {
+    for (const char* part : parts) {
         if (!out.empty() && out.back() != '\\') out += '\\';
         out += part;
     }
     return out;
 }
 
-bool writeAll(HANDLE file, const char *data, size_t size) {
+bool writeAll(HANDLE file, const char* data, size_t size) {
     while (size > 0) {
         const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
         DWORD written = 0;
@@ -66,7 +66,7 @@ bool writeAll(HANDLE file, const char *data, size_t size) {
 
 } // namespace
 
-std::string getEnv(const char *name) {
+std::string getEnv(const char* name) {
     const std::wstring key = wide(name);
     const DWORD n = GetEnvironmentVariableW(key.c_str(), nullptr, 0);
     if (n == 0) return {};
@@ -89,7 +89,7 @@ std::optional<std::string> executablePath() {
     }
 }
 
-std::string absolutePath(const std::string &path) {
+std::string absolutePath(const std::string& path) {
     const std::wstring in = wide(path);
     const DWORD n = GetFullPathNameW(in.c_str(), 0, nullptr, nullptr);
     if (n == 0) return path;
@@ -100,18 +100,18 @@ std::string absolutePath(const std::string &path) {
     return narrow(out);
 }
 
-bool exists(const std::string &path) {
+bool exists(const std::string& path) {
     return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-void makeDirs(const std::string &path) {
+void makeDirs(const std::string& path) {
     for (size_t at = 1; at <= path.size(); ++at) {
         if (at != path.size() && path[at] != '\\' && path[at] != '/') continue;
         CreateDirectoryW(wide(path.substr(0, at)).c_str(), nullptr);
     }
 }
 
-ReadResult readFile(const std::string &path, std::string &out, std::string &error) {
+ReadResult readFile(const std::string& path, std::string& out, std::string& error) {
     HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -140,14 +140,14 @@ ReadResult readFile(const std::string &path, std::string &out, std::string &erro
     return ReadResult::ok;
 }
 
-std::string writeTemp(const std::string &path, std::string_view data, std::string &temp) {
+std::string writeTemp(const std::string& path, std::string_view data, std::string& temp) {
     static std::atomic<unsigned> counter{0};
     temp = path + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
     const std::wstring wtemp = wide(temp);
     HANDLE file = CreateFileW(wtemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return describe("open", temp, GetLastError());
-    const char *op = nullptr;
+    const char* op = nullptr;
     DWORD err = 0;
     if (!writeAll(file, data.data(), data.size()))
         op = "write", err = GetLastError();
@@ -159,7 +159,7 @@ std::string writeTemp(const std::string &path, std::string_view data, std::strin
     return describe(op, temp, err);
 }
 
-std::string commitTemp(const std::string &temp, const std::string &path) {
+std::string commitTemp(const std::string& temp, const std::string& path) {
     const std::wstring wtemp = wide(temp);
     if (!MoveFileExW(wtemp.c_str(), wide(path).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -170,9 +170,9 @@ std::string commitTemp(const std::string &temp, const std::string &path) {
     return {};
 }
 
-void removeFile(const std::string &path) { DeleteFileW(wide(path).c_str()); }
+void removeFile(const std::string& path) { DeleteFileW(wide(path).c_str()); }
 
-bool copyExecutable(const std::string &from, const std::string &to) {
+bool copyExecutable(const std::string& from, const std::string& to) {
     HANDLE in = CreateFileW(wide(from).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (in == INVALID_HANDLE_VALUE) return false;
@@ -203,7 +203,7 @@ bool copyExecutable(const std::string &from, const std::string &to) {
     return ok;
 }
 
-bool startProcess(const std::string &program, const std::vector<std::string> &args, bool wait) {
+bool startProcess(const std::string& program, const std::vector<std::string>& args, bool wait) {
     std::wstring line = wide(launcher::windowsCommandLine(program, args));
     STARTUPINFOW si{};
     si.cb = sizeof si;
@@ -218,7 +218,7 @@ bool startProcess(const std::string &program, const std::vector<std::string> &ar
     return true;
 }
 
-bool writeTextFile(const std::string &path, std::string_view text, bool) {
+bool writeTextFile(const std::string& path, std::string_view text, bool) {
     HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
@@ -226,7 +226,7 @@ bool writeTextFile(const std::string &path, std::string_view text, bool) {
     return CloseHandle(file) && ok;
 }
 
-std::string findOnPath(const std::string &name) { return name; }
+std::string findOnPath(const std::string& name) { return name; }
 
 std::vector<std::string> browserCandidates() {
     return {
@@ -237,11 +237,11 @@ std::vector<std::string> browserCandidates() {
     };
 }
 
-std::pair<std::string, std::vector<std::string>> defaultBrowser(const std::string &address) {
+std::pair<std::string, std::vector<std::string>> defaultBrowser(const std::string& address) {
     return {"rundll32", {"url.dll,FileProtocolHandler", address}};
 }
 
-void makeShortcut(const std::string &target) {
+void makeShortcut(const std::string& target) {
     const std::string desktop = join(getEnv("USERPROFILE"), {"Desktop"});
     if (!exists(desktop)) return;
     const std::string script = launcher::shortcutScript(join(desktop, {"Vontrel Kelmora.lnk"}),

@@ -76,7 +76,7 @@ std::string cleanUrlPath(std::string_view path) {
         i = next + 1;
     }
     std::string out;
-    for (const auto &part : parts) {
+    for (const auto& part : parts) {
         out += '/';
         out += part;
     }
@@ -103,7 +103,7 @@ std::string_view contentTypeFor(std::string_view extension) {
         {".png", "image/png"},
         {".webp", "image/webp"},
     };
-    for (const auto &[ext, type] : table)
+    for (const auto& [ext, type] : table)
         if (iequals(ext, extension)) return type;
     return {};
 }
@@ -143,14 +143,14 @@ struct Reply {
 };
 
 // The one form of every failure answer: status, two headers, message and a line feed.
-void errorReply(Reply &r, http::status status, std::string_view message) {
+void errorReply(Reply& r, http::status status, std::string_view message) {
     r.res.result(status);
     r.res.set(http::field::content_type, "text/plain; charset=utf-8");
     r.res.set("X-Content-Type-Options", "nosniff");
     r.body(std::string(message) + "\n");
 }
 
-void jsonReply(Reply &r, std::string_view contentType, std::string body) {
+void jsonReply(Reply& r, std::string_view contentType, std::string body) {
     r.res.result(http::status::ok);
     r.res.set(http::field::content_type, contentType);
     r.body(std::move(body));
@@ -173,9 +173,9 @@ struct Server::State {
 
     // One lock per document file: POSTs on a file are serialized and a GET
     // never runs while the file is being replaced.
-    std::shared_mutex &lockFor(const std::string &path) {
+    std::shared_mutex& lockFor(const std::string& path) {
         std::lock_guard guard(locksGuard);
-        auto &slot = locks[path];
+        auto& slot = locks[path];
         if (!slot) slot = std::make_unique<std::shared_mutex>();
         return *slot;
     }
@@ -239,7 +239,7 @@ class Session {
   private:
     // Runs one asynchronous operation to completion on this connection's own
     // context, so the header deadline of the stream applies.
-    template <class Start> beast::error_code await(Start &&start, std::size_t *bytes = nullptr) {
+    template <class Start> beast::error_code await(Start&& start, std::size_t* bytes = nullptr) {
         beast::error_code result;
         std::size_t n = 0;
         start([&](beast::error_code ec, std::size_t got) {
@@ -253,8 +253,8 @@ class Session {
     }
 
     // Answers one request; false when the connection must be closed after it.
-    bool serve(Parser &parser) {
-        const auto &req = parser.get();
+    bool serve(Parser& parser) {
+        const auto& req = parser.get();
         Reply r;
         r.res.version(req.version());
         bodyTaken_ = false;
@@ -279,8 +279,8 @@ class Session {
         return keep && !ec;
     }
 
-    void route(Parser &parser, Reply &r) {
-        const auto &req = parser.get();
+    void route(Parser& parser, Reply& r) {
+        const auto& req = parser.get();
         const std::string port = std::to_string(state_->port);
 
         // Only our own names: a page on another site must not reach us through a
@@ -316,16 +316,16 @@ class Session {
         serveAsset(r, clean);
     }
 
-    static void redirect(Reply &r, const std::string &clean, std::string_view query) {
+    static void redirect(Reply& r, const std::string& clean, std::string_view query) {
         std::string location = escapeUrlPath(clean);
         if (!query.empty()) location += "?" + std::string(query);
         r.res.result(http::status::moved_permanently);
         r.res.set(http::field::location, location);
     }
 
-    static void heartbeat(Reply &r) { jsonReply(r, "application/json", R"({"ok":true})"); }
+    static void heartbeat(Reply& r) { jsonReply(r, "application/json", R"({"ok":true})"); }
 
-    void jsonFile(Reply &r, Parser &parser, const char *fileName) {
+    void jsonFile(Reply& r, Parser& parser, const char* fileName) {
         const std::string path = state_->options.dataDir() + platform::separator + fileName;
         const std::string_view method = parser.get().method_string();
 
@@ -373,14 +373,14 @@ class Session {
         jsonReply(r, "application/json", R"({"ok":true})");
     }
 
-    void serveAsset(Reply &r, const std::string &path) {
+    void serveAsset(Reply& r, const std::string& path) {
         std::string_view name = path;
         name.remove_prefix(1);
         if (name.empty() || name == "index.html") name = "app.html";
         // Never look a name with ".." up, whatever the tree would say.
         if (name.find("..") != std::string_view::npos)
             return errorReply(r, http::status::not_found, "404 page not found");
-        const auto &tree = *state_->options.assets;
+        const auto& tree = *state_->options.assets;
         const auto found = tree.find(name);
         if (found == tree.end())
             return errorReply(r, http::status::not_found, "404 page not found");
@@ -395,7 +395,7 @@ class Session {
     }
 
     // Reads the body into `out`, stopping after `limit` bytes without error.
-    beast::error_code readBody(Parser &parser, std::string &out, std::size_t limit) {
+    beast::error_code readBody(Parser& parser, std::string& out, std::size_t limit) {
         beast::error_code ec;
         if (parser.is_done()) return ec;
         // A client that asked first gets its go-ahead now that the body is wanted.
@@ -435,7 +435,7 @@ class Session {
     }
 
     // Skips up to `limit` bytes of a body no handler wanted.
-    void skipBody(Parser &parser, std::size_t limit) {
+    void skipBody(Parser& parser, std::size_t limit) {
         char scratch[16384];
         std::size_t skipped = 0;
         beast::error_code ec;
@@ -481,11 +481,11 @@ Server::Server(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
 Server::~Server() = default;
 
-std::unique_ptr<Server> Server::listen(const ServerOptions &options) {
+std::unique_ptr<Server> Server::listen(const ServerOptions& options) {
     auto state = std::make_shared<State>();
     state->options = options;
     beast::error_code ec;
-    auto &acceptor = state->acceptor;
+    auto& acceptor = state->acceptor;
     const tcp::endpoint endpoint(net::ip::make_address_v4("127.0.0.1"), options.port);
     acceptor.open(endpoint.protocol(), ec);
     if (ec) return nullptr;

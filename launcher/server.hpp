@@ -31,14 +31,14 @@ std::string_view contentTypeFor(std::string_view extension);
 
 struct ServerOptions {
     unsigned short port = 0;              // 0: any free port (tests)
-    const AssetTree *assets = nullptr;    // what "/" serves
+    const AssetTree* assets = nullptr;    // what "/" serves
     std::function<std::string()> dataDir; // folder of state.json and account.json
 };
 
 class Server {
   public:
     // Opens the listener on 127.0.0.1; nothing when that fails.
-    static std::unique_ptr<Server> listen(const ServerOptions &options);
+    static std::unique_ptr<Server> listen(const ServerOptions& options);
     ~Server();
 
     unsigned short port() const;

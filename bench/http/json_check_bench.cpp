@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-template <class F> double bestSeconds(F &&f) {
+template <class F> double bestSeconds(F&& f) {
     double best = 1e9;
     for (int i = 0; i < 5; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -24,7 +24,7 @@ template <class F> double bestSeconds(F &&f) {
     return best;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc < 2) return 2;
     std::ifstream in(argv[1], std::ios::binary);
     std::stringstream ss;

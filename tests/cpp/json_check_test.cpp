@@ -29,7 +29,7 @@ TEST(JsonCheck, AcceptsEveryKindOfValue) {
         "123456789012345678901234567890",
         "{\"a\":[1e20, 184467440737095516150]}",
     };
-    for (const auto &text : cases)
+    for (const auto& text : cases)
         EXPECT_TRUE(isWellFormedJson(text)) << text;
 }
 
@@ -49,7 +49,7 @@ TEST(JsonCheck, RefusesWhatIsNotOneWellFormedValue) {
         "\"\\u12\"",  "{} x",
         "\f{}",       "\"tab\there\"",
     };
-    for (const auto &text : cases)
+    for (const auto& text : cases)
         EXPECT_FALSE(isWellFormedJson(text)) << text;
 }
 
@@ -71,7 +71,7 @@ TEST(JsonCheck, RefusesInvalidUtf8) {
         "\"\xe0\xa4\"",
         "{\"\x80\":1}",
     };
-    for (const auto &text : cases)
+    for (const auto& text : cases)
         EXPECT_FALSE(isWellFormedJson(text)) << text;
 }
 
@@ -87,7 +87,7 @@ TEST(JsonCheck, BigIntegersDoNotExcuseOtherFaults) {
         std::string(20000, '[') + "100000000000000000000",
         "[100000000000000000000, 01]",
     };
-    for (const auto &text : cases)
+    for (const auto& text : cases)
         EXPECT_FALSE(isWellFormedJson(text)) << text;
 }
 
@@ -96,7 +96,7 @@ TEST(JsonCheck, RefusesLoneSurrogateEscapes) {
         R"("\ud800")",     R"("\udbff x")",     R"("\udc00")",       R"("\udfff")",
         R"({"\udc00":1})", R"("\ud800\u0041")", R"("\udc00\ud800")", R"(["ok","\ude00"])",
     };
-    for (const auto &text : cases)
+    for (const auto& text : cases)
         EXPECT_FALSE(isWellFormedJson(text)) << text;
     EXPECT_TRUE(isWellFormedJson(R"("\ud800\udc00")"));
 }

@@ -10,7 +10,7 @@ using namespace launcher;
 using namespace testing_support;
 
 TEST(UrlPath, CleansLikeTheRouter) {
-    const std::pair<const char *, const char *> cases[] = {
+    const std::pair<const char*, const char*> cases[] = {
         {"/", "/"},
         {"/app.html", "/app.html"},
         {"//app.html", "/app.html"},
@@ -25,7 +25,7 @@ TEST(UrlPath, CleansLikeTheRouter) {
         {"/a/b/..", "/a"},
         {"/..", "/"},
     };
-    for (const auto &[in, out] : cases)
+    for (const auto& [in, out] : cases)
         EXPECT_EQ(cleanUrlPath(in), out) << in;
 }
 
@@ -39,12 +39,12 @@ TEST(UrlPath, DecodesPercentEscapes) {
 }
 
 TEST(ContentTypes, ExtensionIsFoundFromTheEnd) {
-    const std::pair<const char *, const char *> cases[] = {
+    const std::pair<const char*, const char*> cases[] = {
         {"app.html", ".html"},  {"a.b.js", ".js"},  {"manifest.webmanifest", ".webmanifest"},
         {"noext", ""},          {"dir.d/file", ""}, {"dir.d\\file", ""},
         {".hidden", ".hidden"}, {"trailing.", "."},
     };
-    for (const auto &[name, ext] : cases)
+    for (const auto& [name, ext] : cases)
         EXPECT_EQ(extensionOf(name), ext) << name;
 }
 
@@ -60,7 +60,7 @@ TEST(ContentTypes, FixedTable) {
 }
 
 TEST(FilePath, CleansBothStyles) {
-    const std::tuple<const char *, char, const char *> cases[] = {
+    const std::tuple<const char*, char, const char*> cases[] = {
         {"C:/Users/a\\\\AppData//Local\\", '\\', "C:\\Users\\a\\AppData\\Local"},
         {"C:\\a\\.\\b\\..\\c", '\\', "C:\\a\\c"},
         {"\\\\server\\share\\x", '\\', "\\\\server\\share\\x"},
@@ -69,7 +69,7 @@ TEST(FilePath, CleansBothStyles) {
         {"/..", '/', "/"},
         {"a/../..", '/', ".."},
     };
-    for (const auto &[in, sep, out] : cases)
+    for (const auto& [in, sep, out] : cases)
         EXPECT_EQ(cleanFsPath(in, sep), out) << in;
 }
 
@@ -114,14 +114,14 @@ TEST(Shortcut, CommandLineKeepsEachArgumentWhole) {
     EXPECT_EQ(windowsCommandLine("powershell.exe", {"-NoProfile", "-WindowStyle", "Hidden",
                                                     "-Command", "$W=1;$S='a b'"}),
               "powershell.exe -NoProfile -WindowStyle Hidden -Command \"$W=1;$S='a b'\"");
-    const std::pair<const char *, const char *> cases[] = {
+    const std::pair<const char*, const char*> cases[] = {
         {"", "\"\""},
         {"a\"b", "\"a\\\"b\""},
         {"C:\\Program Files\\x\\", "\"C:\\Program Files\\x\\\\\""},
         {"a\\\\\"b c", "\"a\\\\\\\\\\\"b c\""},
         {"C:\\no\\spaces", "C:\\no\\spaces"},
     };
-    for (const auto &[arg, quoted] : cases)
+    for (const auto& [arg, quoted] : cases)
         EXPECT_EQ(windowsCommandLine("p", {arg}), std::string("p ") + quoted) << arg;
     EXPECT_EQ(
         windowsCommandLine("C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe",

@@ -15,7 +15,7 @@
 
 using namespace testing_support;
 
-extern char **environ;
+extern char** environ;
 
 namespace {
 
@@ -41,17 +41,17 @@ class Launcher : public ::testing::Test {
     }
 
     // Runs `program` in the test environment and waits for it to end; its exit code.
-    int run(const fs::path &program) {
+    int run(const fs::path& program) {
         std::vector<std::string> env = {"LOCALAPPDATA=" + tmp.path.string(),
                                         "HOME=" + (tmp.path / "home").string(),
                                         "KELMORA_PORT=" + std::to_string(port),
                                         "PATH=" + (tmp.path / "bin").string() + ":/usr/bin:/bin"};
-        std::vector<char *> envp;
-        for (auto &e : env)
+        std::vector<char*> envp;
+        for (auto& e : env)
             envp.push_back(e.data());
         envp.push_back(nullptr);
         std::string path = program.string();
-        char *argv[] = {path.data(), nullptr};
+        char* argv[] = {path.data(), nullptr};
         pid_t pid;
         if (::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
         int status = 0;
@@ -59,9 +59,9 @@ class Launcher : public ::testing::Test {
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    static std::vector<pid_t> processesOf(const fs::path &exe) {
+    static std::vector<pid_t> processesOf(const fs::path& exe) {
         std::vector<pid_t> pids;
-        for (const auto &e : fs::directory_iterator("/proc")) {
+        for (const auto& e : fs::directory_iterator("/proc")) {
             const std::string name = e.path().filename();
             if (name.find_first_not_of("0123456789") != std::string::npos) continue;
             std::error_code ec;
@@ -76,7 +76,7 @@ class Launcher : public ::testing::Test {
         for (int i = 0; i < 100; ++i) {
             try {
                 if (request(port, "GET", "/api/heartbeat").body == R"({"ok":true})") return true;
-            } catch (const std::exception &) {
+            } catch (const std::exception&) {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }

@@ -55,14 +55,14 @@ class Service : public ::testing::Test {
         server.reset();
     }
 
-    Response call(const std::string &method, const std::string &target,
-                  const std::string &body = "",
+    Response call(const std::string& method, const std::string& target,
+                  const std::string& body = "",
                   std::vector<std::pair<std::string, std::string>> headers = {}) {
         return request(port, method, target, body, std::move(headers));
     }
 
     // Sends raw bytes, ends the sending side and returns all that comes back.
-    std::string raw(const std::string &text) {
+    std::string raw(const std::string& text) {
         net::io_context ioc;
         tcp::socket socket(ioc);
         socket.connect({net::ip::make_address_v4("127.0.0.1"), port});
@@ -80,7 +80,7 @@ class Service : public ::testing::Test {
 
     std::vector<std::string> leftovers() const {
         std::vector<std::string> names;
-        for (const auto &e : fs::directory_iterator(dir))
+        for (const auto& e : fs::directory_iterator(dir))
             if (e.path().filename().string().find(".tmp") != std::string::npos)
                 names.push_back(e.path().filename().string());
         return names;
@@ -99,10 +99,10 @@ const std::string plain = "text/plain; charset=utf-8";
 const std::string ok = R"({"ok":true})";
 
 struct Row {
-    const char *method;
-    const char *target;
+    const char* method;
+    const char* target;
     int status;
-    const char *contentType; // nullptr: no Content-Type header
+    const char* contentType; // nullptr: no Content-Type header
     std::string body;
     bool noStore;
 };
@@ -152,7 +152,7 @@ TEST_F(Service, AnswerTable) {
         {"GET", "/%2e%2eapp.html", 404, "text/plain; charset=utf-8", notFound, false},
         {"GET", "/missing.js", 404, "text/plain; charset=utf-8", notFound, false},
     };
-    for (const Row &row : rows) {
+    for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.method) + " " + row.target);
         const Response r = call(row.method, row.target);
         EXPECT_EQ(r.status, row.status);
@@ -175,7 +175,7 @@ TEST_F(Service, AnswerTable) {
 }
 
 TEST_F(Service, UncleanPathsAreRedirected) {
-    const std::pair<const char *, const char *> cases[] = {
+    const std::pair<const char*, const char*> cases[] = {
         {"//app.html", "/app.html"},
         {"/./app.html", "/app.html"},
         {"/x/../app.html?q=1", "/app.html?q=1"},
@@ -184,9 +184,9 @@ TEST_F(Service, UncleanPathsAreRedirected) {
         {"/a%20b/../c%20d/", "/c%20d/"},
         {"/a%20b/../c%20d/.", "/c%20d"},
     };
-    for (const auto &[target, location] : cases) {
+    for (const auto& [target, location] : cases) {
         SCOPED_TRACE(target);
-        for (const char *method : {"GET", "POST"}) {
+        for (const char* method : {"GET", "POST"}) {
             const Response r = call(method, target, method[0] == 'P' ? "{}" : "");
             EXPECT_EQ(r.status, 301);
             EXPECT_EQ(r.header("location"), location);
@@ -196,7 +196,7 @@ TEST_F(Service, UncleanPathsAreRedirected) {
 }
 
 TEST_F(Service, MalformedTargetsAreBadRequests) {
-    for (const char *target : {"/%zz", "/app%2", "*"}) {
+    for (const char* target : {"/%zz", "/app%2", "*"}) {
         const Response r = call("GET", target);
         EXPECT_EQ(r.status, 400) << target;
         EXPECT_EQ(r.header("content-type"), plain);
@@ -205,7 +205,7 @@ TEST_F(Service, MalformedTargetsAreBadRequests) {
 
 TEST_F(Service, DocumentRoundTrip) {
     const std::string doc = R"({"version":1,"name":"খাবার ঘর"})";
-    for (const char *route : {"/api/state", "/api/account"}) {
+    for (const char* route : {"/api/state", "/api/account"}) {
         SCOPED_TRACE(route);
         Response r = call("POST", route, doc, {{"Content-Type", "text/plain"}});
         EXPECT_EQ(r.status, 200);
@@ -246,7 +246,7 @@ TEST_F(Service, RefusedBodiesLeaveTheFileAlone) {
                                "\"\\udc00\"",
                                "\"\xff\"",
                                std::string(100000, '[')};
-    for (const auto &body : bad) {
+    for (const auto& body : bad) {
         const Response r = call("POST", "/api/state", body);
         EXPECT_EQ(r.status, 400);
         EXPECT_EQ(r.body, "invalid json\n");
@@ -338,8 +338,8 @@ TEST_F(Service, OtherSitesAreRefused) {
     ASSERT_EQ(call("POST", "/api/state", "{\"keep\":1}").status, 200);
     const std::string p = std::to_string(port);
     struct Case {
-        const char *method;
-        const char *target;
+        const char* method;
+        const char* target;
         std::vector<std::pair<std::string, std::string>> headers;
     };
     const Case refused[] = {
@@ -357,7 +357,7 @@ TEST_F(Service, OtherSitesAreRefused) {
          {{"Sec-Fetch-Site", "cross-site"}, {"Origin", "http://localhost:" + p}}},
         {"POST", "/x/../api/state", {{"Origin", "http://evil.example"}}},
     };
-    for (const Case &c : refused) {
+    for (const Case& c : refused) {
         SCOPED_TRACE(std::string(c.method) + " " + c.target + " " + c.headers[0].second);
         const Response r = call(c.method, c.target, "{\"wiped\":1}", c.headers);
         EXPECT_EQ(r.status, 403);
@@ -376,7 +376,7 @@ TEST_F(Service, OtherSitesAreRefused) {
         {"POST", "/api/state", {{"Sec-Fetch-Site", "none"}}},
         {"GET", "/app.html", {{"Origin", "http://evil.example"}}},
     };
-    for (const Case &c : allowed) {
+    for (const Case& c : allowed) {
         SCOPED_TRACE(std::string(c.method) + " " + c.target + " " + c.headers[0].second);
         EXPECT_EQ(call(c.method, c.target, "{}", c.headers).status, 200);
     }
@@ -413,7 +413,7 @@ TEST_F(Service, IdleConnectionsBlockNobody) {
     tcp::socket silent(ioc), kept(ioc);
     silent.connect({net::ip::make_address_v4("127.0.0.1"), port});
     kept.connect({net::ip::make_address_v4("127.0.0.1"), port});
-    auto ask = [&](tcp::socket &s) {
+    auto ask = [&](tcp::socket& s) {
         http::request<http::empty_body> req{http::verb::get, "/api/heartbeat", 11};
         req.set(http::field::host, host());
         http::write(s, req);
@@ -455,7 +455,7 @@ TEST_F(Service, ParallelSavesNeverMix) {
                 ++reads;
             }
         });
-    for (auto &t : threads)
+    for (auto& t : threads)
         t.join();
     EXPECT_EQ(failures, 0);
     EXPECT_TRUE(known.count(readAll(dir / "state.json")));

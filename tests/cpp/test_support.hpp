@@ -40,7 +40,7 @@ struct TempDir {
 class ScopedEnv {
   public:
     ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
-        if (const char *old = std::getenv(name_.c_str())) old_ = old;
+        if (const char* old = std::getenv(name_.c_str())) old_ = old;
         value ? ::setenv(name_.c_str(), value->c_str(), 1) : ::unsetenv(name_.c_str());
     }
     ~ScopedEnv() { old_ ? ::setenv(name_.c_str(), old_->c_str(), 1) : ::unsetenv(name_.c_str()); }
@@ -50,14 +50,14 @@ class ScopedEnv {
     std::optional<std::string> old_;
 };
 
-inline std::string readAll(const fs::path &file) {
+inline std::string readAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
 }
 
-inline void writeAll(const fs::path &file, const std::string &text) {
+inline void writeAll(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
 }
 
@@ -65,16 +65,16 @@ struct Response {
     int status = 0;
     std::map<std::string, std::string> headers; // names in lower case
     std::string body;
-    bool has(const std::string &name) const { return headers.count(name) > 0; }
-    std::string header(const std::string &name) const {
+    bool has(const std::string& name) const { return headers.count(name) > 0; }
+    std::string header(const std::string& name) const {
         auto it = headers.find(name);
         return it == headers.end() ? "" : it->second;
     }
 };
 
 // One request on a fresh connection. Host defaults to 127.0.0.1:port.
-inline Response request(unsigned short port, const std::string &method, const std::string &target,
-                        const std::string &body = "",
+inline Response request(unsigned short port, const std::string& method, const std::string& target,
+                        const std::string& body = "",
                         std::vector<std::pair<std::string, std::string>> headers = {}) {
     net::io_context ioc;
     tcp::socket socket(ioc);
@@ -84,7 +84,7 @@ inline Response request(unsigned short port, const std::string &method, const st
     req.target(target);
     req.version(11);
     bool hostGiven = false;
-    for (auto &[name, value] : headers) {
+    for (auto& [name, value] : headers) {
         req.set(name, value);
         if (beast::iequals(name, "host")) hostGiven = true;
     }
@@ -100,9 +100,9 @@ inline Response request(unsigned short port, const std::string &method, const st
     http::read(socket, buffer, parser);
     Response out;
     out.status = parser.get().result_int();
-    for (const auto &field : parser.get()) {
+    for (const auto& field : parser.get()) {
         std::string name(field.name_string());
-        for (char &c : name)
+        for (char& c : name)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         out.headers[name] = std::string(field.value());
     }

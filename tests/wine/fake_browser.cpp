@@ -11,7 +11,7 @@ int main() {
     HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 1;
-    const wchar_t *line = GetCommandLineW();
+    const wchar_t* line = GetCommandLineW();
     char buf[4096];
     const int len =
         WideCharToMultiByte(CP_UTF8, 0, line, -1, buf, sizeof buf - 2, nullptr, nullptr);
