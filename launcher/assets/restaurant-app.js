@@ -1369,7 +1369,7 @@ function orderFormFields(order) {
 // Opens the POS form: a stored order to edit it, nothing to take a new one.
 function orderForm(stored) {
   const order = stored ? JSON.parse(JSON.stringify(stored)) : newOrder();
-  const storedLines = list(order.items).filter((l) => l && typeof l === 'object');
+  const storedLines = list(order.items).filter(isRecord);
   posDraft = {
     order,
     oldTableId: stored ? String(order.tableId || '') : '',
@@ -1476,29 +1476,24 @@ function keptOrderItems(lines) {
     });
 }
 
-function orderFormText(data, name) {
-  const value = data.get(name);
-  return value == null ? '' : String(value);
-}
-
 async function saveOrderForm(draft, data) {
-  const tableId = orderFormText(data, 'tableId');
-  const customerId = orderFormText(data, 'customerId');
-  const waiterId = orderFormText(data, 'waiterId');
+  const tableId = formText(data, 'tableId');
+  const customerId = formText(data, 'customerId');
+  const waiterId = formText(data, 'waiterId');
   const chosenTable = tableId ? findRecord('tables', tableId) : null;
   const chosenCustomer = customerId ? findRecord('customers', customerId) : null;
   const chosenWaiter = waiterId ? findRecord('employees', waiterId) : null;
   const items = keptOrderItems(draft.lines);
   const totals = orderTotals(items, data.get('discount'));
-  const guests = orderFormText(data, 'guests').trim();
-  const status = orderFormText(data, 'status');
+  const guests = formText(data, 'guests').trim();
+  const status = formText(data, 'status');
 
   await upsert('orders', {
     ...draft.order,
-    invoice: orderFormText(data, 'invoice'),
-    date: orderFormText(data, 'date'),
-    time: orderFormText(data, 'time'),
-    type: orderFormText(data, 'type'),
+    invoice: formText(data, 'invoice'),
+    date: formText(data, 'date'),
+    time: formText(data, 'time'),
+    type: formText(data, 'type'),
     tableId,
     table: chosenTable ? chosenTable.name : '',
     customerId,
@@ -1510,7 +1505,7 @@ async function saveOrderForm(draft, data) {
     ...totals,
     paid: num(data.get('paid')),
     status,
-    note: orderFormText(data, 'note'),
+    note: formText(data, 'note'),
   });
 
   // The table left behind is freed before the chosen one takes its status.
@@ -1600,11 +1595,42 @@ function kitchenCard(o) {
   </div>`;
 }
 
+// A kitchen only ever works on a few orders at once, but orders left open
+// pile up; the queue is drawn a page of cards at a time like the lists, and
+// "আরও দেখুন" appends the next page.
+const KITCHEN_PAGE_SIZE = 48;
+let kitchenQueue = { orders: [], shown: 0 };
+
+function nextKitchenCards() {
+  const { orders, shown } = kitchenQueue;
+  const end = Math.min(orders.length, shown + KITCHEN_PAGE_SIZE);
+  kitchenQueue.shown = end;
+  return orders.slice(shown, end).map(kitchenCard).join('');
+}
+
+function hasMoreKitchenCards() {
+  return kitchenQueue.shown < kitchenQueue.orders.length;
+}
+
+function showMoreKitchenCards() {
+  const cards = $('#kitchenCards');
+  if (cards) cards.insertAdjacentHTML('beforeend', nextKitchenCards());
+  if (!cards || !hasMoreKitchenCards()) $('#kitchenMore')?.remove();
+}
+
 function renderKitchen(el) {
   const queue = list(state.orders).filter((o) => isRecord(o) && isRunningOrder(o));
-  el.innerHTML = queue.length
-    ? `<div class="cards-list">${queue.map(kitchenCard).join('')}</div>`
-    : empty('কিচেন কিউ খালি');
+  if (!queue.length) {
+    el.innerHTML = empty('কিচেন কিউ খালি');
+    return;
+  }
+  kitchenQueue = { orders: queue, shown: 0 };
+  const cards = nextKitchenCards();
+  const more = hasMoreKitchenCards()
+    ? '<button type="button" class="secondary more" id="kitchenMore">আরও দেখুন</button>'
+    : '';
+  el.innerHTML = `<div class="cards-list" id="kitchenCards">${cards}</div>${more}`;
+  bindButton('kitchenMore', showMoreKitchenCards);
 }
 
 // Sets an order's status (nothing else of it) and lets its table follow.
@@ -1653,7 +1679,7 @@ th,td{border:1px solid #bbb;padding:8px;text-align:left}
   body>p{margin:1mm 0;font-size:8pt}
   table{margin-top:2mm;font-size:8pt;table-layout:auto}
   th,td{border:0;border-bottom:1px solid #000;padding:1mm .6mm;vertical-align:top}
-  tbody td:not(:first-child),thead th:not(:first-child){text-align:right;white-space:nowrap}
+  tbody td:not(:first-child),thead th:not(:first-child){text-align:right;white-space:nowrap;padding-left:2mm}
   td:first-child{overflow-wrap:anywhere}
   .r{text-align:right}
   .note{margin-top:2mm;font-size:8pt;text-align:center}
@@ -1662,6 +1688,7 @@ th,td{border:1px solid #bbb;padding:8px;text-align:left}
   body{font-size:8pt}
   table{font-size:7pt}
   th,td{padding:.8mm .3mm}
+  tbody td:not(:first-child),thead th:not(:first-child){padding-left:1.2mm}
   .head img{width:11mm;height:11mm}
 }
 `;
@@ -1722,6 +1749,8 @@ const TABLE_STATUSES = ['খালি', 'ব্যস্ত', 'রিজার�
 const RESERVATION_STATUSES = ['নিশ্চিত', 'অপেক্ষমাণ', 'বসে গেছে', 'সম্পন্ন', 'বাতিল'];
 const TABLE_HOLDING_STATUSES = ['নিশ্চিত', 'অপেক্ষমাণ'];
 
+// Two small form helpers that every form section of the page script uses.
+
 // Text of a submitted form field; a field missing from the form gives "".
 function formText(data, name) {
   const value = data.get(name);
@@ -1759,7 +1788,7 @@ function tableCard(t) {
 function renderTables(el) {
   setActions(actionBtn('addTable', '+ টেবিল'));
   bindButton('addTable', () => tableForm());
-  el.innerHTML = `<div class="cards-list">${state.tables.map(tableCard).join('')}</div>`;
+  el.innerHTML = `<div class="cards-list">${[...recordsOf('tables')].map(tableCard).join('')}</div>`;
 }
 
 function tableForm(rec) {
@@ -1808,7 +1837,7 @@ function newReservation() {
 // their stored (newest first) order. Works on a copy.
 function sortedReservations() {
   const key = (r) => String(r.date ?? '') + String(r.time ?? '');
-  return [...state.reservations].sort((a, b) => key(a).localeCompare(key(b)));
+  return [...recordsOf('reservations')].sort((a, b) => key(a).localeCompare(key(b)));
 }
 
 function reservationRow(r) {
@@ -1846,8 +1875,8 @@ function typedOr(typed, fallback) {
 function reservationForm(rec) {
   const base = rec || newReservation();
   const tableOptions = [['', '— টেবিল বাছাই —'],
-    ...state.tables.map((t) => [t.id, `${t.name} · ${t.area} · ${t.seats} সিট`])];
-  const customerOptions = [['', '— নতুন/ওয়াক-ইন —'], ...state.customers.map((c) => [c.id, c.name])];
+    ...[...recordsOf('tables')].map((t) => [t.id, `${t.name} · ${t.area} · ${t.seats} সিট`])];
+  const customerOptions = [['', '— নতুন/ওয়াক-ইন —'], ...[...recordsOf('customers')].map((c) => [c.id, c.name])];
   const body = [
     field('রিজার্ভেশন নম্বর', 'code', base.code),
     field('তারিখ', 'date', base.date, 'date'),
@@ -1865,8 +1894,8 @@ function reservationForm(rec) {
   modal(rec ? 'রিজার্ভেশন এডিট' : 'নতুন টেবিল রিজার্ভেশন', body, async (data) => {
     const tableId = formText(data, 'tableId');
     const customerId = formText(data, 'customerId');
-    const chosenTable = state.tables.find((t) => t.id === tableId);
-    const chosenCustomer = state.customers.find((c) => c.id === customerId);
+    const chosenTable = findRecord('tables', tableId);
+    const chosenCustomer = findRecord('customers', customerId);
     const record = {
       ...base,
       code: formText(data, 'code'),
@@ -2025,8 +2054,8 @@ const STOCK_UNITS = ['কেজি', 'গ্রাম', 'লিটার', 'ম�
 const LOSS_TYPES = ['নষ্ট', 'রান্নাঘর ওয়েস্ট', 'মেয়াদ/গুণগত সমস্যা', 'ভাঙা/ছিটকে যাওয়া', 'অন্যান্য'];
 
 // Choice list of records by name, headed by the empty "— নির্বাচন —".
-function pickOptions(records) {
-  return [['', '— নির্বাচন —'], ...records.map((r) => [r.id, r.name])];
+function pickOptions(key) {
+  return [['', '— নির্বাচন —'], ...[...recordsOf(key)].map((r) => [r.id, r.name])];
 }
 
 // --- Ingredients -----------------------------------------------------------
@@ -2148,8 +2177,8 @@ function purchaseForm(rec) {
   const body = [
     field('চালান', 'invoice', base.invoice),
     field('তারিখ', 'date', base.date, 'date'),
-    selectField('কাঁচামাল', 'ingredientId', pickOptions(state.ingredients), base.ingredientId),
-    selectField('সাপ্লায়ার', 'supplierId', pickOptions(state.suppliers), base.supplierId),
+    selectField('কাঁচামাল', 'ingredientId', pickOptions('ingredients'), base.ingredientId),
+    selectField('সাপ্লায়ার', 'supplierId', pickOptions('suppliers'), base.supplierId),
     field('পরিমাণ', 'qty', base.qty, 'number'),
     field('দর', 'rate', base.rate, 'number'),
     field('পরিশোধ', 'paid', base.paid, 'number'),
@@ -2158,8 +2187,8 @@ function purchaseForm(rec) {
   modal(rec ? 'ক্রয় এডিট' : 'নতুন ক্রয়', body, async (data) => {
     const ingredientId = formText(data, 'ingredientId');
     const supplierId = formText(data, 'supplierId');
-    const ingredient = state.ingredients.find((i) => i.id === ingredientId);
-    const supplier = state.suppliers.find((s) => s.id === supplierId);
+    const ingredient = findRecord('ingredients', ingredientId);
+    const supplier = findRecord('suppliers', supplierId);
     const quantity = num(data.get('qty'));
     const rate = num(data.get('rate'));
     await upsert('purchases', {
@@ -2220,14 +2249,14 @@ function lossForm(rec) {
   const base = rec || newLoss();
   const body = [
     field('তারিখ', 'date', base.date, 'date'),
-    selectField('কাঁচামাল', 'ingredientId', pickOptions(state.ingredients), base.ingredientId),
+    selectField('কাঁচামাল', 'ingredientId', pickOptions('ingredients'), base.ingredientId),
     selectField('ধরন', 'type', LOSS_TYPES, base.type),
     field('পরিমাণ', 'qty', base.qty, 'number'),
     textareaField('কারণ/নোট', 'note', base.note),
   ].join('');
   modal(rec ? 'ওয়েস্ট এডিট' : 'নষ্ট/ওয়েস্ট যোগ', body, async (data) => {
     const ingredientId = formText(data, 'ingredientId');
-    const ingredient = state.ingredients.find((i) => i.id === ingredientId);
+    const ingredient = findRecord('ingredients', ingredientId);
     await upsert('losses', {
       ...base,
       date: formText(data, 'date'),
@@ -2481,7 +2510,6 @@ const DASHBOARD_RECENT_LIMIT = 6;
 function dashboardFigures() {
   const day = today();
   const levels = stockLevels();
-  const stockOf = (i) => (levels.has(i.id) ? levels.get(i.id) : ingredientStock(i.id));
   const orders = [...recordsOf('orders')];
   return {
     orders,
@@ -2490,8 +2518,8 @@ function dashboardFigures() {
     todaysReservations: [...recordsOf('reservations')].filter((r) => r.date === day && isOpenStatus(r)),
     // Only the ingredient's own minimum counts here (none means 0).
     low: [...recordsOf('ingredients')]
-      .filter((i) => stockOf(i) <= num(i.minStock))
-      .map((i) => ({ ingredient: i, stock: stockOf(i) })),
+      .map((ingredient) => ({ ingredient, stock: levels.get(ingredient.id) ?? 0 }))
+      .filter(({ ingredient, stock }) => stock <= num(ingredient.minStock)),
   };
 }
 
