@@ -48,8 +48,14 @@ function uid(prefix) {
   return `${prefix}-${Date.now().toString(36)}-${random}`;
 }
 
+// "FD-008", "টেবিল 06": a prefix and the count of records + 1, at least
+// `width` digits; wider counts are written in full.
+function proposedCode(prefix, records, width) {
+  return prefix + String(list(records).length + 1).padStart(width, '0');
+}
+
 function nextInvoice(prefix, items) {
-  return `${prefix}-${String(list(items).length + 1).padStart(4, '0')}`;
+  return proposedCode(`${prefix}-`, items, 4);
 }
 
 const ESCAPES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', "'": '&#39;', '"': '&quot;' };
@@ -810,6 +816,12 @@ class UserError extends Error {
     super(message);
     this.name = 'UserError';
   }
+}
+
+// Text of a submitted form field; a field missing from the form gives "".
+function formText(data, name) {
+  const value = data.get(name);
+  return value == null ? '' : String(value);
 }
 
 function field(label, name, value = '', type = 'text', cls = '') {

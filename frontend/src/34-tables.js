@@ -8,19 +8,6 @@ const TABLE_STATUSES = ['খালি', 'ব্যস্ত', 'রিজার�
 const RESERVATION_STATUSES = ['নিশ্চিত', 'অপেক্ষমাণ', 'বসে গেছে', 'সম্পন্ন', 'বাতিল'];
 const TABLE_HOLDING_STATUSES = ['নিশ্চিত', 'অপেক্ষমাণ'];
 
-// Two small form helpers that every form section of the page script uses.
-
-// Text of a submitted form field; a field missing from the form gives "".
-function formText(data, name) {
-  const value = data.get(name);
-  return value == null ? '' : String(value);
-}
-
-// "FD-008", "ST-012": a prefix and count + 1, at least `width` digits.
-function proposedCode(prefix, records, width) {
-  return prefix + String(records.length + 1).padStart(width, '0');
-}
-
 // --- Tables ----------------------------------------------------------------
 
 function newTable() {
