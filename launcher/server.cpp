@@ -170,6 +170,8 @@ struct Server::State {
     std::mutex locksGuard;
     std::map<std::string, std::unique_ptr<std::shared_mutex>> locks;
     std::atomic<bool> stopping{false};
+    // The accepted Host values and the app's own origins, for the bound port.
+    std::string hosts[2], origins[2];
 
     // One lock per document file: POSTs on a file are serialized and a GET
     // never runs while the file is being replaced.
@@ -201,19 +203,23 @@ class Session {
             if (!first && buffer_.size() == 0) {
                 // An idle keep-alive connection waits for its next request
                 // without limit; the header deadline starts with its first bytes.
-                std::size_t n = 0;
-                ec = await(
-                    [&](auto handler) { stream_.async_read_some(buffer_.prepare(4096), handler); },
-                    &n);
+                const std::size_t n = stream_.socket().read_some(buffer_.prepare(4096), ec);
                 if (ec) return;
                 buffer_.commit(n);
             }
             Parser parser;
             parser.header_limit(1 << 20);
             parser.body_limit(boost::none);
-            stream_.expires_after(headerDeadline);
-            ec = await(
-                [&](auto handler) { http::async_read_header(stream_, buffer_, parser, handler); });
+            parser.eager(false);
+            // Most requests arrive whole: parse what is there before waiting.
+            ec = {};
+            if (buffer_.size() > 0) buffer_.consume(parser.put(buffer_.data(), ec));
+            if (!parser.is_header_done() && (!ec || ec == http::error::need_more)) {
+                stream_.expires_after(headerDeadline);
+                ec = await([&](auto handler) {
+                    http::async_read_header(stream_, buffer_, parser, handler);
+                });
+            }
             stream_.expires_never();
             if (ec == http::error::end_of_stream || ec == beast::error::timeout ||
                 ec == net::error::eof || ec == net::error::connection_reset)
@@ -281,12 +287,12 @@ class Session {
 
     void route(Parser& parser, Reply& r) {
         const auto& req = parser.get();
-        const std::string port = std::to_string(state_->port);
+        const Server::State& st = *state_;
 
         // Only our own names: a page on another site must not reach us through a
         // name that resolves to this machine.
         const std::string_view host = req[http::field::host];
-        if (!iequals(host, "127.0.0.1:" + port) && !iequals(host, "localhost:" + port))
+        if (!iequals(host, st.hosts[0]) && !iequals(host, st.hosts[1]))
             return errorReply(r, http::status::forbidden, "forbidden");
 
         const std::string_view target = req.target();
@@ -302,9 +308,8 @@ class Session {
         // fetch could otherwise replace them without any preflight.
         if (clean.rfind("/api/", 0) == 0) {
             const auto origin = req.find(http::field::origin);
-            const bool ownOrigin = origin == req.end() ||
-                                   origin->value() == "http://127.0.0.1:" + port ||
-                                   origin->value() == "http://localhost:" + port;
+            const bool ownOrigin = origin == req.end() || origin->value() == st.origins[0] ||
+                                   origin->value() == st.origins[1];
             if (!ownOrigin || iequals(req["Sec-Fetch-Site"], "cross-site"))
                 return errorReply(r, http::status::forbidden, "forbidden");
         }
@@ -504,6 +509,11 @@ std::unique_ptr<Server> Server::listen(const ServerOptions& options) {
     if (ec) return nullptr;
     state->port = acceptor.local_endpoint(ec).port();
     if (ec) return nullptr;
+    const std::string port = std::to_string(state->port);
+    state->hosts[0] = "127.0.0.1:" + port;
+    state->hosts[1] = "localhost:" + port;
+    state->origins[0] = "http://" + state->hosts[0];
+    state->origins[1] = "http://" + state->hosts[1];
     return std::unique_ptr<Server>(new Server(std::move(state)));
 }
 
