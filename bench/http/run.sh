@@ -2,8 +2,9 @@
 # Launcher benchmarks, side by side in one run:
 #  1. requests/s for app.html: the launcher against Debian's nginx serving the
 #     same file on another loopback port (wrk, 2 threads, 32 connections);
-#  2. POST /api/state of a generated 20 MiB document against a bare
-#     write+fsync+rename of the same bytes in the same folder (median of 7);
+#  2. POST /api/state of a generated 20 MiB document (sent by post_time.py)
+#     against a bare write+fsync+rename of the same bytes in the same folder,
+#     both medians of 7 from Python;
 #  3. throughput of the document check (and of RapidJSON alone, for comparison).
 # Needs: wrk, nginx, curl, python3, g++; scripts/build-launcher.sh native run first.
 set -euo pipefail
@@ -73,23 +74,13 @@ python3 -c "print('ratio launcher/nginx: %.2f (target >= 1.0)' % ($l / $n))"
 echo "== save of a 20 MiB document"
 python3 "$here/gen_doc.py" 20000000 >"$work/doc.json"
 bytes=$(stat -c %s "$work/doc.json")
-times=()
-for _ in $(seq 1 7); do
-  t=$(curl -s -o /dev/null -w '%{time_total}' -H 'Expect:' -X POST --data-binary @"$work/doc.json" \
-    "http://127.0.0.1:$port/api/state")
-  times+=("$t")
-done
-post=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 4p)
+read -r post status < <(python3 "$here/post_time.py" "$work/doc.json" "$port" 7)
+[[ $status == 200 ]] || { echo "POST answered $status" >&2; exit 1; }
 cmp -s "$work/doc.json" "$work/VontrelSoft/Kelmora/state.json" || { echo "stored document differs" >&2; exit 1; }
 # The same bytes after one NUL: received and refused, nothing written.
 { printf '\0'; cat "$work/doc.json"; } >"$work/refused.json"
-times=()
-for _ in $(seq 1 7); do
-  t=$(curl -s -o /dev/null -w '%{time_total}' -H 'Expect:' -X POST --data-binary @"$work/refused.json" \
-    "http://127.0.0.1:$port/api/state")
-  times+=("$t")
-done
-refused=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 4p)
+read -r refused status < <(python3 "$here/post_time.py" "$work/refused.json" "$port" 7)
+[[ $status == 400 ]] || { echo "refused POST answered $status" >&2; exit 1; }
 bare=$(python3 "$here/bare_save.py" "$work/doc.json" "$work/VontrelSoft/Kelmora" 7)
 echo "document: $bytes bytes"
 echo "POST /api/state (median of 7): ${post}s"
