@@ -156,6 +156,35 @@ void jsonReply(Reply& r, std::string_view contentType, std::string body) {
     r.body(std::move(body));
 }
 
+// Body buffers kept between posts (two at most), handed out for one request.
+class SpareBuffer {
+  public:
+    SpareBuffer() {
+        std::lock_guard lock(mutex());
+        if (!spare().empty()) {
+            text_ = std::move(spare().back());
+            spare().pop_back();
+        }
+        text_.clear();
+    }
+    ~SpareBuffer() {
+        std::lock_guard lock(mutex());
+        if (spare().size() < 2) spare().push_back(std::move(text_));
+    }
+    std::string& operator*() { return text_; }
+
+  private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<std::string>& spare() {
+        static std::vector<std::string> v;
+        return v;
+    }
+    std::string text_;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -350,21 +379,24 @@ class Session {
         if (method != "POST")
             return errorReply(r, http::status::method_not_allowed, "method not allowed");
 
-        std::string body;
-        if (const auto ec = readBody(parser, body, bodyLimit))
+        // A kept buffer: the memory of a fresh 20 MiB one costs more to map in
+        // than the body takes to arrive.
+        SpareBuffer body;
+        if (const auto ec = readBody(parser, *body, bodyLimit))
             return errorReply(r, http::status::bad_request, ec.message());
 
         // A large body is checked while it is written to its temporary file:
         // a save then costs little more than the write itself.
         std::string temp, error;
         bool valid;
-        if (body.size() >= parallelCheckSize) {
-            auto check = std::async(std::launch::async, [&body] { return isWellFormedJson(body); });
-            error = platform::writeTemp(path, body, temp);
+        if ((*body).size() >= parallelCheckSize) {
+            auto check =
+                std::async(std::launch::async, [&body] { return isWellFormedJson(*body); });
+            error = platform::writeTemp(path, *body, temp);
             valid = check.get();
         } else {
-            valid = isWellFormedJson(body);
-            if (valid) error = platform::writeTemp(path, body, temp);
+            valid = isWellFormedJson(*body);
+            if (valid) error = platform::writeTemp(path, *body, temp);
         }
         if (!valid) {
             if (error.empty() && !temp.empty()) platform::removeFile(temp);
