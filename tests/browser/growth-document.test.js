@@ -123,10 +123,12 @@ let year;
 async function loadDocument(doc) {
   await h.setState(app, doc);
   await page.reload();
-  await page.waitForFunction(() => typeof openPage === 'function' && document.querySelector('#authGate'));
-  if (await page.isVisible('#authGate')) await h.login(page);
+  // The page draws the loaded document before it looks at the sign-in; the
+  // tab's session then lifts the gate at once, else sign in again.
+  await page.waitForFunction((n) => typeof state === 'object' && Array.isArray(state.orders) && state.orders.length === n, doc.orders.length, { timeout: 120000 });
+  const lifted = await page.waitForSelector('#authGate.hidden', { state: 'attached', timeout: 10000 }).then(() => true, () => false);
+  if (!lifted) await h.login(page);
   await page.waitForSelector('#authGate.hidden', { state: 'attached' });
-  await page.waitForFunction((n) => Array.isArray(state.orders) && state.orders.length === n, doc.orders.length, { timeout: 120000 });
 }
 
 async function waitToast(text) {

@@ -208,10 +208,12 @@ before(async () => {
   doc = hostileDocument(await page.evaluate(() => seed()));
   await h.setState(app, doc);
   await page.reload();
-  await page.waitForFunction(() => typeof openPage === 'function' && document.querySelector('#authGate'));
-  if (await page.isVisible('#authGate')) await h.login(page);
+  // The page draws the loaded document before it looks at the sign-in; the
+  // tab's session then lifts the gate at once, else sign in again.
+  await page.waitForFunction((id) => typeof state === 'object' && Array.isArray(state.orders) && state.orders.length === 3 && state.orders[0].id === id, doc.orders[0].id);
+  const lifted = await page.waitForSelector('#authGate.hidden', { state: 'attached', timeout: 10000 }).then(() => true, () => false);
+  if (!lifted) await h.login(page);
   await page.waitForSelector('#authGate.hidden', { state: 'attached' });
-  await page.waitForFunction(() => Array.isArray(state.orders) && state.orders.length === 3);
 });
 
 after(async () => {
