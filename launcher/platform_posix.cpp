@@ -3,7 +3,6 @@
 
 #include "launcher.hpp"
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -101,9 +100,10 @@ ReadResult readFile(const std::string& path, std::string& out, std::string& erro
 }
 
 std::string writeTemp(const std::string& path, std::string_view data, std::string& temp) {
-    static std::atomic<unsigned> counter{0};
-    temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    // One fixed name per document: the per-file lock keeps writers apart, and
+    // a file left by a killed process is reused by the next save, not piled up.
+    temp = path + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return describe("open", temp, errno);
     const char* op = nullptr;
     int err = 0;

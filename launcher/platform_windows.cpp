@@ -3,7 +3,6 @@
 
 #include "launcher.hpp"
 
-#include <atomic>
 #include <windows.h>
 
 namespace platform {
@@ -141,10 +140,11 @@ ReadResult readFile(const std::string& path, std::string& out, std::string& erro
 }
 
 std::string writeTemp(const std::string& path, std::string_view data, std::string& temp) {
-    static std::atomic<unsigned> counter{0};
-    temp = path + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
+    // One fixed name per document: the per-file lock keeps writers apart, and
+    // a file left by a killed process is reused by the next save, not piled up.
+    temp = path + ".tmp";
     const std::wstring wtemp = wide(temp);
-    HANDLE file = CreateFileW(wtemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    HANDLE file = CreateFileW(wtemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return describe("open", temp, GetLastError());
     const char* op = nullptr;

@@ -7,6 +7,10 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -196,18 +200,23 @@ struct Server::State {
     tcp::acceptor acceptor{ioc};
     unsigned short port = 0;
 
+    // Locks of one document file: `writer` keeps POSTs apart from the write of
+    // the temporary file to the rename; `readers` keeps a GET from running
+    // while the file is being replaced.
+    struct FileLocks {
+        std::mutex writer;
+        std::shared_mutex readers;
+    };
     std::mutex locksGuard;
-    std::map<std::string, std::unique_ptr<std::shared_mutex>> locks;
+    std::map<std::string, std::unique_ptr<FileLocks>> locks;
     std::atomic<bool> stopping{false};
     // The accepted Host values and the app's own origins, for the bound port.
     std::string hosts[2], origins[2];
 
-    // One lock per document file: POSTs on a file are serialized and a GET
-    // never runs while the file is being replaced.
-    std::shared_mutex& lockFor(const std::string& path) {
+    FileLocks& locksFor(const std::string& path) {
         std::lock_guard guard(locksGuard);
         auto& slot = locks[path];
-        if (!slot) slot = std::make_unique<std::shared_mutex>();
+        if (!slot) slot = std::make_unique<FileLocks>();
         return *slot;
     }
 };
@@ -367,7 +376,7 @@ class Session {
             std::string content, error;
             platform::ReadResult result;
             {
-                std::shared_lock lock(state_->lockFor(path));
+                std::shared_lock lock(state_->locksFor(path).readers);
                 result = platform::readFile(path, content, error);
             }
             if (result == platform::ReadResult::notFound)
@@ -387,6 +396,8 @@ class Session {
 
         // A large body is checked while it is written to its temporary file:
         // a save then costs little more than the write itself.
+        auto& fileLocks = state_->locksFor(path);
+        std::lock_guard writing(fileLocks.writer);
         std::string temp, error;
         bool valid;
         if ((*body).size() >= parallelCheckSize) {
@@ -403,7 +414,7 @@ class Session {
             return errorReply(r, http::status::bad_request, "invalid json");
         }
         if (error.empty()) {
-            std::unique_lock lock(state_->lockFor(path));
+            std::unique_lock replacing(fileLocks.readers);
             error = platform::commitTemp(temp, path);
         }
         if (!error.empty()) return errorReply(r, http::status::internal_server_error, error);
@@ -514,6 +525,18 @@ class Session {
 // ---------------------------------------------------------------------------
 // Listening
 
+// The app window is started by this process: it must not inherit the listener
+// or a client connection, or a browser could hold the port after the launcher
+// is gone. (Windows children inherit no handles: CreateProcessW is told so.)
+template <class Socket>
+void keepFromChildren(Socket& socket) {
+#ifndef _WIN32
+    ::fcntl(socket.native_handle(), F_SETFD, FD_CLOEXEC);
+#else
+    (void)socket;
+#endif
+}
+
 Server::Server(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
 Server::~Server() = default;
@@ -526,6 +549,7 @@ std::unique_ptr<Server> Server::listen(const ServerOptions& options) {
     const tcp::endpoint endpoint(net::ip::make_address_v4("127.0.0.1"), options.port);
     acceptor.open(endpoint.protocol(), ec);
     if (ec) return nullptr;
+    keepFromChildren(acceptor);
 #ifdef _WIN32
     // Never SO_REUSEADDR here: it would let a second launcher bind the same
     // port, and that one must take the forwarding course instead.
@@ -566,6 +590,7 @@ void Server::run() {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
+        keepFromChildren(socket);
         std::thread([state = state_, ioc = std::move(ioc), socket = std::move(socket)]() mutable {
             Session(std::move(state), std::move(ioc), std::move(socket)).run();
         }).detach();
