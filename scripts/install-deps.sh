@@ -7,7 +7,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 what=${1:-test}
 
 run_packages=(
-  ca-certificates cmake make g++ pkg-config
+  ca-certificates cmake ninja-build make g++ pkg-config
   libboost1.81-dev libsimdjson-dev rapidjson-dev
   chromium fonts-noto-core fonts-noto-color-emoji
 )

@@ -11,6 +11,7 @@ bash scripts/build-launcher.sh all
 
 echo "== C++ and Windows smoke tests"
 ctest --test-dir build/native --output-on-failure
+bash tests/wine/smoke.sh
 
 echo "== fuzzing (short run; FUZZ_SECONDS=1800 tests/fuzz/run.sh for the long one)"
 FUZZ_SECONDS=${FUZZ_SECONDS:-20} bash tests/fuzz/run.sh

@@ -23,9 +23,9 @@ function dashboardFigures() {
   };
 }
 
-// Notices about the document itself go here, above the figures.
+// Notices about the document itself, above the figures.
 function dashboardNotices() {
-  return '';
+  return documentSizeNotice();
 }
 
 function dashboardStats(f) {

@@ -40,7 +40,7 @@ function settingsFieldsMarkup(s) {
 
 function renderSettings(el) {
   const s = state.settings;
-  el.innerHTML = `<form id="settingsForm" class="card settings">
+  el.innerHTML = `${documentSizeNotice()}<form id="settingsForm" class="card settings">
     <div class="settings-head">
       <div><h3>খাবার হোটেলের সেটিংস</h3><p class="muted">নাম, ঠিকানা, যোগাযোগ, লোগো, VAT/Service ও Low Stock পরিবর্তন করুন।</p></div>
       <img class="settings-logo-preview" src="${esc(resolvedLogo())}" alt="লোগো">

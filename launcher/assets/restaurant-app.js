@@ -48,8 +48,14 @@ function uid(prefix) {
   return `${prefix}-${Date.now().toString(36)}-${random}`;
 }
 
+// "FD-008", "টেবিল 06": a prefix and the count of records + 1, at least
+// `width` digits; wider counts are written in full.
+function proposedCode(prefix, records, width) {
+  return prefix + String(list(records).length + 1).padStart(width, '0');
+}
+
 function nextInvoice(prefix, items) {
-  return `${prefix}-${String(list(items).length + 1).padStart(4, '0')}`;
+  return proposedCode(`${prefix}-`, items, 4);
 }
 
 const ESCAPES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', "'": '&#39;', '"': '&quot;' };
@@ -810,6 +816,12 @@ class UserError extends Error {
     super(message);
     this.name = 'UserError';
   }
+}
+
+// Text of a submitted form field; a field missing from the form gives "".
+function formText(data, name) {
+  const value = data.get(name);
+  return value == null ? '' : String(value);
 }
 
 function field(label, name, value = '', type = 'text', cls = '') {
@@ -1749,19 +1761,6 @@ const TABLE_STATUSES = ['খালি', 'ব্যস্ত', 'রিজার�
 const RESERVATION_STATUSES = ['নিশ্চিত', 'অপেক্ষমাণ', 'বসে গেছে', 'সম্পন্ন', 'বাতিল'];
 const TABLE_HOLDING_STATUSES = ['নিশ্চিত', 'অপেক্ষমাণ'];
 
-// Two small form helpers that every form section of the page script uses.
-
-// Text of a submitted form field; a field missing from the form gives "".
-function formText(data, name) {
-  const value = data.get(name);
-  return value == null ? '' : String(value);
-}
-
-// "FD-008", "ST-012": a prefix and count + 1, at least `width` digits.
-function proposedCode(prefix, records, width) {
-  return prefix + String(records.length + 1).padStart(width, '0');
-}
-
 // --- Tables ----------------------------------------------------------------
 
 function newTable() {
@@ -2523,9 +2522,9 @@ function dashboardFigures() {
   };
 }
 
-// Notices about the document itself go here, above the figures.
+// Notices about the document itself, above the figures.
 function dashboardNotices() {
-  return '';
+  return documentSizeNotice();
 }
 
 function dashboardStats(f) {
@@ -2798,7 +2797,7 @@ function settingsFieldsMarkup(s) {
 
 function renderSettings(el) {
   const s = state.settings;
-  el.innerHTML = `<form id="settingsForm" class="card settings">
+  el.innerHTML = `${documentSizeNotice()}<form id="settingsForm" class="card settings">
     <div class="settings-head">
       <div><h3>খাবার হোটেলের সেটিংস</h3><p class="muted">নাম, ঠিকানা, যোগাযোগ, লোগো, VAT/Service ও Low Stock পরিবর্তন করুন।</p></div>
       <img class="settings-logo-preview" src="${esc(resolvedLogo())}" alt="লোগো">
