@@ -3,7 +3,7 @@ import json, random, sys
 size = int(sys.argv[1])
 random.seed(7)
 orders, n = [], 0
-names = ["ভাত", "মুরগির ঝোল", "ডাল", "চা", "পরোটা", "কাবাব", "বিরিয়ানি", "ফিরনি"]
+names = ["ভাত", "মুরগির ঝোল", "ডাল", "চা", "পরোটা", "কাবাব", "বিরিয়ানি", "ফিরনি"]
 while n < size - 1000:
     o = {"id": "ord-%x-%05d" % (n, random.randint(0, 99999)), "invoice": "INV-%d" % len(orders),
          "date": "2024-%02d-%02d" % (random.randint(1, 12), random.randint(1, 28)),

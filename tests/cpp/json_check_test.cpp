@@ -22,7 +22,7 @@ TEST(JsonCheck, AcceptsEveryKindOfValue) {
         "\"\"",
         " \t\r\n{} \n",
         R"({"a":[1,{"b":null}],"c":"\u0041\ud83d\ude00\n"})",
-        "\"খাবার ড়য়\"", // precomposed Bengali, UTF-8
+        "\"খাবার ড়য়\"", // precomposed Bengali, UTF-8
         // integers beyond 64 bits, as JSON.stringify writes 1e20 and -1e20
         "100000000000000000000",
         "[-100000000000000000000, 18446744073709551616]",

@@ -18,7 +18,7 @@ using namespace testing_support;
 namespace {
 
 const std::string page = "<!doctype html><title>খাবার</title>\n";
-const std::string script = "console.log('ড়য়');\n";
+const std::string script = "console.log('ড়য়');\n";
 
 class Service : public ::testing::Test {
   protected:

@@ -65,7 +65,7 @@ ok "heartbeat"
 curl -s "$base/" | cmp -s - "$page" || fail "/ differs from app.html"
 ok "/ is app.html byte for byte"
 [[ $(curl -s "$base/api/state") == null ]] || fail "fresh state is not null"
-doc='{"version":1,"name":"খাবার ঘর","items":[1,2.5,"ড়য়"]}'
+doc='{"version":1,"name":"খাবার ঘর","items":[1,2.5,"ড়য়"]}'
 [[ $(curl -s -X POST --data-binary "$doc" "$base/api/state") == '{"ok":true}' ]] || fail "POST /api/state"
 [[ $(curl -s "$base/api/state") == "$doc" ]] || fail "GET /api/state does not return the posted body"
 cmp -s <(printf '%s' "$doc") "$local/VontrelSoft/Kelmora/state.json" || fail "state.json differs"
