@@ -7,13 +7,13 @@ const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const h = require('./harness');
-const { startFloor } = require('./floor-fixture');
+const { startApp } = require('./app-fixture');
 
 let f;
 let demo;
 let files;
 before(async () => {
-  f = await startFloor();
+  f = await startApp();
   demo = await f.demo();
   const dir = h.tempDir('floor-photos-');
   files = {
@@ -56,7 +56,7 @@ describe('menu page', () => {
     assert.equal(await f.value('code'), 'FD-008');
     assert.equal(await f.value('category'), 'ভাত');
     assert.equal(await f.value('status'), 'চালু');
-    await f.fillAndSave({
+    await f.save({
       code: '  FD-008 ', name: '  মোরগ পোলাও  ', category: 'বিরিয়ানি', price: '250', cost: '',
       recipe: '  চাল, মুরগি  ', note: ' ১ প্লেট ',
     });
@@ -109,7 +109,7 @@ describe('menu page', () => {
     await f.editRow('গরুর ভুনা');
     assert.equal(await f.modalTitle(), 'খাবার এডিট');
     assert.equal(await f.value('category'), 'ভাত');
-    await f.fillAndSave({ status: 'বন্ধ', price: '185.5' });
+    await f.save({ status: 'বন্ধ', price: '185.5' });
     const saved = await f.saved();
     assert.deepEqual(saved.menuItems.map((m) => m.id), demo.menuItems.map((m) => m.id));
     assert.deepEqual(dish(saved, 'MI-3'), { ...dish(demo, 'MI-3'), category: 'ভাত', status: 'বন্ধ', price: 185.5 });
@@ -149,7 +149,7 @@ describe('recipe page', () => {
     await f.closeModal();
     await f.editRow('FD-099');
     assert.equal(await f.modalTitle(), 'খাবার এডিট');
-    await f.fillAndSave({ cost: '60' });
+    await f.save({ cost: '60' });
     assert.equal(dish(await f.saved(), 'MI-loss').cost, 60);
     assert.equal(await f.page.locator('#content tr', { hasText: 'FD-099' }).locator('td').nth(6).textContent(), '৳ ৪০');
   });
@@ -172,7 +172,7 @@ describe('dish photo', () => {
 
     // Saving again without a new file keeps the photo as it is.
     await f.editRow('কাচ্চি বিরিয়ানি');
-    await f.fillAndSave({ price: '300' });
+    await f.save({ price: '300' });
     const again = dish(await f.saved(), 'MI-1');
     assert.equal(again.photo, photo);
     assert.equal(again.price, 300);

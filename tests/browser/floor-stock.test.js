@@ -3,12 +3,12 @@
 
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { startFloor, todayUTC } = require('./floor-fixture');
+const { startApp, todayUTC } = require('./app-fixture');
 
 let f;
 let demo;
 before(async () => {
-  f = await startFloor();
+  f = await startApp();
   demo = await f.demo();
 });
 after(async () => {
@@ -40,7 +40,7 @@ describe('live stock', () => {
     const options = await f.page.$$eval('#modalForm [name="ingredientId"] option', (os) => os.map((o) => [o.value, o.textContent]));
     assert.deepEqual(options, [['', '— নির্বাচন —'], ['IG-r', 'চিনিগুঁড়া চাল']]);
     assert.equal(await f.value('rate'), '0', 'the rate is not taken from the ingredient');
-    await f.fillAndSave({ ingredientId: 'IG-r', supplierId: 'SP-1', qty: '30', rate: '145', paid: '3000' });
+    await f.save({ ingredientId: 'IG-r', supplierId: 'SP-1', qty: '30', rate: '145', paid: '3000' });
     let saved = await f.saved();
     const p = saved.purchases[0];
     const sp1 = demo.suppliers.find((s) => s.id === 'SP-1');
@@ -54,7 +54,7 @@ describe('live stock', () => {
     await f.open('losses');
     await f.action('addLoss');
     assert.equal(await f.modalTitle(), 'নষ্ট/ওয়েস্ট যোগ');
-    await f.fillAndSave({ ingredientId: 'IG-r', type: 'রান্নাঘর ওয়েস্ট', qty: '2', note: 'ইঁদুরে কেটেছে' });
+    await f.save({ ingredientId: 'IG-r', type: 'রান্নাঘর ওয়েস্ট', qty: '2', note: 'ইঁদুরে কেটেছে' });
     saved = await f.saved();
     assert.deepEqual({ ...saved.losses[0], id: '' }, {
       id: '', date: todayUTC(), ingredientId: 'IG-r', ingredient: 'চিনিগুঁড়া চাল', type: 'রান্নাঘর ওয়েস্ট', qty: 2, unit: 'বস্তা', note: 'ইঁদুরে কেটেছে',
@@ -69,7 +69,7 @@ describe('live stock', () => {
     // A later change of the ingredient's unit leaves the copies as they were.
     await f.editRow('চিনিগুঁড়া চাল');
     assert.equal(await f.modalTitle(), 'কাঁচামাল এডিট');
-    await f.fillAndSave({ unit: 'কেজি', name: 'নতুন নাম' });
+    await f.save({ unit: 'কেজি', name: 'নতুন নাম' });
     saved = await f.saved();
     assert.equal(saved.purchases[0].unit, 'বস্তা');
     assert.equal(saved.losses[0].ingredient, 'চিনিগুঁড়া চাল');
@@ -112,7 +112,7 @@ describe('live stock', () => {
     const before = await f.rows();
     await f.open('purchases');
     await f.action('addPurchase');
-    await f.fillAndSave({ qty: '7', rate: '12.5' });
+    await f.save({ qty: '7', rate: '12.5' });
     const p = (await f.saved()).purchases[0];
     assert.deepEqual([p.ingredientId, p.ingredient, p.unit, p.supplierId, p.supplier, p.total], ['', '', '', '', '', 87.5]);
     const [row] = await f.rows();
@@ -134,7 +134,7 @@ describe('proposed codes', () => {
     const defaults = {};
     for (const n of ['code', 'name', 'category', 'unit', 'openingStock', 'minStock', 'purchasePrice']) defaults[n] = await f.value(n);
     assert.deepEqual(defaults, { code: 'ST-007', name: '', category: 'চাল', unit: 'কেজি', openingStock: '0', minStock: '5', purchasePrice: '0' });
-    await f.fillAndSave({ name: ' আলু ', category: 'সবজি', openingStock: '' });
+    await f.save({ name: ' আলু ', category: 'সবজি', openingStock: '' });
     let saved = await f.saved();
     assert.equal(saved.ingredients.length, 7);
     assert.deepEqual({ ...saved.ingredients[0], id: '' }, ingredient({ id: '', code: 'ST-007', name: ' আলু ', category: 'সবজি' }));
@@ -169,7 +169,7 @@ describe('purchase and loss edits', () => {
     await f.open('purchases');
     await f.editRow('KMP-0002');
     assert.equal(await f.modalTitle(), 'ক্রয় এডিট');
-    await f.fillAndSave({ ingredientId: 'IG-3', qty: '2.5', rate: '245' });
+    await f.save({ ingredientId: 'IG-3', qty: '2.5', rate: '245' });
     const saved = await f.saved();
     assert.deepEqual(saved.purchases.map((p) => p.id), ['PU-1', 'PU-2']);
     assert.deepEqual(saved.purchases[1], {
@@ -182,7 +182,7 @@ describe('purchase and loss edits', () => {
     await f.open('losses');
     await f.editRow('পেঁয়াজ');
     assert.equal(await f.modalTitle(), 'ওয়েস্ট এডিট');
-    await f.fillAndSave({ ingredientId: '', qty: '3' });
+    await f.save({ ingredientId: '', qty: '3' });
     const loss = (await f.saved()).losses[0];
     assert.deepEqual([loss.ingredientId, loss.ingredient, loss.unit, loss.qty], ['', '', '', 3]);
     assert.equal((await f.rows())[0][3], '৩');
@@ -202,7 +202,7 @@ describe('quick action "purchase"', () => {
     assert.equal(await f.value('qty'), '0');
     assert.deepEqual((await f.rows()).map((r) => r[1]), ['KMP-0001', 'KMP-0002'], 'the purchases list lies under the form');
     assert.equal(await f.page.isVisible('#pageActions #addPurchase'), true);
-    await f.fillAndSave({ ingredientId: 'IG-1', qty: '1', rate: '150' });
+    await f.save({ ingredientId: 'IG-1', qty: '1', rate: '150' });
     assert.equal((await f.rows())[0][1], 'KMP-0003');
   });
 });

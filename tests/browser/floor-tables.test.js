@@ -4,12 +4,12 @@
 
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { startFloor, todayUTC, dayOffset } = require('./floor-fixture');
+const { startApp, todayUTC, dayOffset } = require('./app-fixture');
 
 let f;
 let demo;
 before(async () => {
-  f = await startFloor();
+  f = await startApp();
   demo = await f.demo();
 });
 after(async () => {
@@ -64,7 +64,7 @@ describe('tables page', () => {
     assert.equal(await f.value('name'), 'টেবিল 06');
     assert.equal(await f.value('area'), 'সাধারণ হল');
     assert.equal(await f.value('seats'), '4');
-    await f.fillAndSave({ name: ' ছাদ ১ ', seats: '', status: 'ব্যস্ত' });
+    await f.save({ name: ' ছাদ ১ ', seats: '', status: 'ব্যস্ত' });
     let saved = await f.saved();
     assert.equal(saved.tables.length, 6);
     assert.match(saved.tables[0].id, /^T-[0-9a-z]+-[0-9a-z]{5}$/);
@@ -74,7 +74,7 @@ describe('tables page', () => {
 
     await f.editRow('টেবিল ০৩', '.stock-card');
     assert.equal(await f.modalTitle(), 'টেবিল এডিট');
-    await f.fillAndSave({ seats: '8', note: 'জানালা' });
+    await f.save({ seats: '8', note: 'জানালা' });
     saved = await f.saved();
     assert.deepEqual(saved.tables.map((t) => t.id).slice(1), ['T-1', 'T-2', 'T-3', 'T-4', 'T-5'], 'edited table keeps its place');
     assert.deepEqual(tableById(saved, 'T-3'),
@@ -124,7 +124,7 @@ describe('reservation form', () => {
       await f.load(doc);
       await f.open('reservations');
       await f.action('addReservation');
-      await f.fillAndSave({ date, tableId: 'T-h', status });
+      await f.save({ date, tableId: 'T-h', status });
       const saved = await f.saved();
       const label = `${date} ${status} on ${before}`;
       assert.equal(tableById(saved, 'T-h').status, expected, label);
@@ -139,15 +139,15 @@ describe('reservation form', () => {
     await f.load(doc);
     await f.open('reservations');
     await f.action('addReservation');
-    await f.fillAndSave({ code: 'RSV-হোল্ড', date: todayUTC(), tableId: 'T-h' });
+    await f.save({ code: 'RSV-হোল্ড', date: todayUTC(), tableId: 'T-h' });
     assert.equal(tableById(await f.saved(), 'T-h').status, 'রিজার্ভ');
 
     await f.editRow('RSV-হোল্ড');
-    await f.fillAndSave({ status: 'বাতিল' });
+    await f.save({ status: 'বাতিল' });
     assert.equal(tableById(await f.saved(), 'T-h').status, 'রিজার্ভ', 'after cancelling');
 
     await f.editRow('RSV-হোল্ড');
-    await f.fillAndSave({ tableId: 'T-1', status: 'নিশ্চিত', date: dayOffset(2) });
+    await f.save({ tableId: 'T-1', status: 'নিশ্চিত', date: dayOffset(2) });
     let saved = await f.saved();
     assert.equal(tableById(saved, 'T-h').status, 'রিজার্ভ', 'after moving to another table and day');
     assert.equal(tableById(saved, 'T-1').status, 'খালি');
@@ -174,7 +174,7 @@ describe('reservation form', () => {
     await f.open('reservations');
     for (const [customerId, customer, phone, wantName, wantPhone] of cases) {
       await f.action('addReservation');
-      await f.fillAndSave({ customerId, customer, phone });
+      await f.save({ customerId, customer, phone });
       const stored = (await f.saved()).reservations[0];
       const label = JSON.stringify([customerId, customer, phone]);
       assert.equal(stored.customerId, customerId, label);
@@ -196,7 +196,7 @@ describe('reservation form', () => {
     const tableOptions = await f.page.$$eval('#modalForm [name="tableId"] option', (os) => os.map((o) => o.textContent));
     assert.equal(tableOptions[0], '— টেবিল বাছাই —');
     assert.equal(tableOptions[3], 'টেবিল ০৩ · সাধারণ হল · 6 সিট');
-    await f.fillAndSave({ guests: '', advance: '250.5', occasion: 'জন্মদিন' });
+    await f.save({ guests: '', advance: '250.5', occasion: 'জন্মদিন' });
     const saved = await f.saved();
     assert.equal(saved.reservations.length, 3);
     assert.equal(saved.reservations[0].guests, 0);
@@ -232,7 +232,7 @@ describe('stray entries', () => {
     await f.open('reservations');
     await f.action('addReservation');
     assert.equal(await f.page.locator('#modalForm [name="tableId"] option').count(), 6);
-    await f.fillAndSave({ tableId: 'T-3', customerId: 'C-2', date: todayUTC() });
+    await f.save({ tableId: 'T-3', customerId: 'C-2', date: todayUTC() });
     const saved = await f.saved();
     assert.equal(tableById(saved, 'T-3').status, 'রিজার্ভ');
     assert.equal(saved.reservations[0].customer, demo.customers.find((c) => c.id === 'C-2').name);

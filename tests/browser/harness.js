@@ -140,7 +140,20 @@ async function startDesktop(options = {}) {
     request: (method, urlPath, body) => request(port, method, urlPath, body),
   };
   await app.start();
+  await assertLauncherCurrent(app);
   return app;
+}
+
+// The launcher serves the page files compiled into it; a binary built before
+// the last change of launcher/assets would test old pages.
+async function assertLauncherCurrent(app) {
+  for (const name of ['app.html', 'restaurant-app.js']) {
+    const served = await app.request('GET', `/${name}`);
+    if (!served.body.equals(fs.readFileSync(path.join(ASSETS, name)))) {
+      await app.dispose();
+      throw new Error(`${LAUNCHER_BIN} embeds an older ${name}: rebuild it (scripts/build-launcher.sh native) or run with APP_MODE=web`);
+    }
+  }
 }
 
 async function setState(app, doc) {

@@ -6,12 +6,12 @@ const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const { spawnSync } = require('node:child_process');
-const { startOffice, clone, todayUTC } = require('./office-fixture');
+const { startApp, clone, todayUTC } = require('./app-fixture');
 
 let f;
 let demo;
 before(async () => {
-  f = await startOffice();
+  f = await startApp();
   demo = await f.demo();
 });
 after(async () => {

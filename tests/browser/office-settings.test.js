@@ -5,12 +5,12 @@
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const zlib = require('node:zlib');
-const { startOffice, clone } = require('./office-fixture');
+const { startApp, clone } = require('./app-fixture');
 
 let f;
 let demo;
 before(async () => {
-  f = await startOffice();
+  f = await startApp();
   demo = await f.demo();
 });
 after(async () => {

@@ -1,15 +1,9 @@
 'use strict';
-// Shared set-up for the sale-road tests: one signed-in browser over the real
-// launcher (browser mode when the launcher is not built, or with
-// SALE_MODE=web), a small document of our own, and the steps a cashier takes:
-// open a page, work the POS form, save, change a kitchen status, print a bill.
+// The sale-road tests' set-up: the app fixture with bill printing counted
+// instead of shown, a small document of our own, and the steps a cashier
+// takes: work the POS form, change a kitchen status, print a bill.
 
-const fs = require('node:fs');
-const path = require('node:path');
-const h = require('./harness');
-
-const todayUTC = () => new Date().toISOString().slice(0, 10);
-const clone = (v) => JSON.parse(JSON.stringify(v));
+const { startApp, clone, todayUTC } = require('./app-fixture');
 
 // A small eatery: three dishes on sale and one switched off, three tables,
 // two customers, one active waiter and one on leave, VAT 5 % and service 10 %.
@@ -53,72 +47,20 @@ function storedOrder(over = {}) {
   };
 }
 
-// The launcher serves the page script compiled into it; a binary built before
-// the last change of launcher/assets would test old pages.
-async function assertLauncherCurrent(app) {
-  const served = await app.request('GET', '/restaurant-app.js');
-  const onDisk = fs.readFileSync(path.join(h.ASSETS, 'restaurant-app.js'));
-  if (!served.body.equals(onDisk)) {
-    await app.dispose();
-    throw new Error(`${h.LAUNCHER_BIN} embeds an older restaurant-app.js: rebuild it (scripts/build-launcher.sh native) or run with SALE_MODE=web`);
-  }
-}
-
 async function startSale() {
-  const desktop = process.env.SALE_MODE !== 'web' && fs.existsSync(h.LAUNCHER_BIN);
-  const server = desktop ? await h.startDesktop() : await h.startWeb();
-  if (desktop) await assertLauncherCurrent(server);
-  const b = await h.openBrowser();
-  // No print dialog may block a bill window: count the calls instead.
-  await b.context.addInitScript(() => {
-    window.print = () => { window.__printed = (window.__printed || 0) + 1; };
+  const f = await startApp({
+    // No print dialog may block a bill window: count the calls instead.
+    initScript: () => {
+      window.print = () => { window.__printed = (window.__printed || 0) + 1; };
+    },
   });
-  const page = b.page;
-  await h.signIn(page, server.url);
-  const demo = await page.evaluate(() => seed());
+  const { page } = f;
+  f.demo = await page.evaluate(() => seed());
 
-  const f = {
-    b,
-    page,
-    desktop,
-    demo,
-    // The document as saved (state.json, or the browser database).
-    async saved() {
-      if (desktop) return h.getState(server);
-      return page.evaluate(() => storageRead());
-    },
-    // Stores a document and restarts the page on it, as the owner reopening the app.
-    async load(doc) {
-      if (desktop) await h.setState(server, doc);
-      else await page.evaluate(async (d) => { state = d; await persist(); }, doc);
-      await page.reload();
-      // The tab's session survives the reload, so the gate lifts by itself once
-      // the page has read the account; sign in again only if it does not.
-      const lifted = await page.waitForSelector('#authGate.hidden', { state: 'attached', timeout: 10000 })
-        .then(() => true, () => false);
-      if (!lifted) {
-        await h.login(page);
-        await page.waitForSelector('#authGate.hidden', { state: 'attached' });
-      }
-      await page.waitForFunction(() => Array.isArray(state.orders) && document.querySelector('#content').innerHTML !== '');
-    },
-    open(id) {
-      return h.openNav(page, id);
-    },
+  Object.assign(f, {
     async openPOS() {
       await page.click('#pageActions #addOrder');
       await page.waitForSelector('#modal:not(.hidden) #orderLines .order-line');
-    },
-    value(name) {
-      return page.inputValue(`#modalForm [name="${name}"]`);
-    },
-    async fill(values) {
-      for (const [name, value] of Object.entries(values)) {
-        const sel = `#modalForm [name="${name}"]`;
-        const tagName = await page.$eval(sel, (el) => el.tagName);
-        if (tagName === 'SELECT') await page.selectOption(sel, String(value));
-        else await page.fill(sel, String(value));
-      }
     },
     // The line editor as the user sees it: dish id, quantity and rate per row.
     lines() {
@@ -142,16 +84,8 @@ async function startSale() {
     totalBox() {
       return page.textContent('#orderTotalBox');
     },
-    async waitToast(text) {
-      await page.waitForFunction((t) => document.querySelector('#toast').textContent === t, text);
-    },
-    clearToast() {
-      return page.evaluate(() => { document.querySelector('#toast').textContent = ''; });
-    },
     async savePOS() {
-      await f.clearToast();
-      await page.click('#modalForm [type="submit"]');
-      await f.waitToast('অর্ডার সংরক্ষণ হয়েছে');
+      await f.submit('#modalForm [type="submit"]', 'অর্ডার সংরক্ষণ হয়েছে');
       await page.waitForSelector('#modal.hidden', { state: 'attached' });
     },
     async setKitchenStatus(invoice, status) {
@@ -163,9 +97,6 @@ async function startSale() {
     rowOf(invoice) {
       return page.locator('#content tbody tr', { hasText: invoice }).first();
     },
-    rows() {
-      return page.$$eval('#content tbody tr', (trs) => trs.map((tr) => [...tr.cells].map((c) => c.innerText.trim())));
-    },
     // Presses "প্রিন্ট" on the order's row and gives the bill window once it printed.
     async printBill(invoice) {
       const popup = f.b.context.waitForEvent('page');
@@ -174,12 +105,7 @@ async function startSale() {
       await bill.waitForFunction(() => window.__printed === 1);
       return bill;
     },
-    async stop() {
-      await b.close();
-      if (desktop) await server.dispose();
-      else await server.stop();
-    },
-  };
+  });
   return f;
 }
 
