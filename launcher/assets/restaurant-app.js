@@ -852,7 +852,7 @@ function stat(label, value, sub = '', color = 'var(--purple)') {
 }
 
 // Long lists are drawn a page at a time; "আরও দেখুন" appends the next page.
-const LIST_PAGE_SIZE = 200;
+const LIST_PAGE_SIZE = 100;
 const lazyLists = new Map();
 let lazyListCounter = 0;
 

@@ -92,9 +92,14 @@ test('long lists draw in pages and keep every record reachable in stored order',
     const plain = table(['ক'], '<tr><td>x</td></tr>');
     const none = table(['ক', 'খ'], []);
     renderPage();
-    return { counts, first: ids.slice(0, 5), last: ids.at(-1), total: ids.length, heads: content.querySelectorAll('th').length, small, plain, none };
+    return { counts, pageSize: LIST_PAGE_SIZE, first: ids.slice(0, 5), last: ids.at(-1), total: ids.length, heads: content.querySelectorAll('th').length, small, plain, none };
   });
-  assert.deepEqual(r.counts, [200, 400, 451]);
+  // A page at a time, then the rest: every one of the 451 records is reachable.
+  const expected = [];
+  for (let n = r.pageSize; n < 451; n += r.pageSize) expected.push(n);
+  expected.push(451);
+  assert.ok(r.pageSize >= 50 && r.pageSize < 451);
+  assert.deepEqual(r.counts, expected);
   assert.deepEqual(r.first.slice(0, 3), ['O-0', 'O-1', 'O-2']);
   assert.equal(r.first[4], 'O-3');
   assert.equal(r.last, 'O-449');
