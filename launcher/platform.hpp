@@ -37,8 +37,10 @@ enum class ReadResult { ok, notFound, failed };
 ReadResult readFile(const std::string& path, std::string& out, std::string& error);
 
 // A save in two steps, so that a crash never leaves a partial document:
-// writeTemp puts `data` into a new temporary file beside `path` (mode 600) and
-// flushes it to disk; commitTemp renames it over `path`. Each returns an empty
+// writeTemp puts `data` into the document's temporary file beside `path`
+// (`path` + ".tmp", mode 600; one left by a killed process is simply reused)
+// and flushes it to disk; commitTemp renames it over `path`. Callers keep
+// writers of one document apart. Each returns an empty
 // string on success, else the system's description naming the operation and
 // the file; a failed commit removes the temporary file.
 std::string writeTemp(const std::string& path, std::string_view data, std::string& temp);
