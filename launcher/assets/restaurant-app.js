@@ -501,20 +501,27 @@ function hideSaveAlert() {
   if (box) box.classList.add('hidden');
 }
 
-function saveFailureReason(body) {
-  if (body && body.length * 3 > DOCUMENT_LIMIT_BYTES && new Blob([body]).size > DOCUMENT_LIMIT_BYTES) return TOO_LARGE_TEXT;
-  return '';
+function saveFailureReason(bytes) {
+  return bytes > DOCUMENT_LIMIT_BYTES ? TOO_LARGE_TEXT : '';
 }
+
+// Size in bytes of the document as last sent to the launcher, with the save
+// and the document object it belongs to (read by the document-size warning).
+let lastSentDocument = { doc: null, save: -1, bytes: 0 };
 
 async function persist() {
   normalize();
   const saveNo = ++saveCounter;
   savesInFlight += 1;
-  let body = null;
+  let bytes = 0;
   try {
     if (IS_DESKTOP) {
       storageMode = 'PC Local Database';
-      body = JSON.stringify(state);
+      // Sent as a Blob: Chromium uploads a 20 MB Blob several times faster
+      // than the same document as a string.
+      const body = new Blob([JSON.stringify(state)], { type: 'application/json' });
+      bytes = body.size;
+      lastSentDocument = { doc: state, save: saveNo, bytes };
       await api('/api/state', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body });
     } else {
       storageMode = 'Browser Local Database';
@@ -522,7 +529,7 @@ async function persist() {
     }
   } catch (err) {
     lastFailedSave = Math.max(lastFailedSave, saveNo);
-    if (lastFailedSave > lastGoodSave) showSaveAlert(saveFailureReason(body));
+    if (lastFailedSave > lastGoodSave) showSaveAlert(saveFailureReason(bytes));
     throw err;
   } finally {
     savesInFlight -= 1;
@@ -2885,7 +2892,9 @@ function measureDocumentBytes(doc) {
 
 function documentBytes() {
   if (documentSizeCache.doc !== state || documentSizeCache.save !== saveCounter) {
-    documentSizeCache = { doc: state, save: saveCounter, bytes: measureDocumentBytes(state) };
+    // The save that just went to the launcher has measured it already.
+    const sent = lastSentDocument.doc === state && lastSentDocument.save === saveCounter;
+    documentSizeCache = { doc: state, save: saveCounter, bytes: sent ? lastSentDocument.bytes : measureDocumentBytes(state) };
   }
   return documentSizeCache.bytes;
 }
