@@ -110,14 +110,20 @@ function busyYear() {
   return { version: 1, settings, menuItems, tables, reservations, ingredients, suppliers, customers, purchases, orders, payments, losses, employees, expenses };
 }
 
-// The busy year in this format is larger than the launcher accepts, so the
-// document at the limit keeps the newest orders that fit under 20 MiB.
-function atLimit(doc) {
+// The newest part of a document that stays at or under maxBytes: orders lose
+// their oldest records first (the order list is newest first).
+function newestPart(doc, maxBytes) {
   const out = { ...doc, orders: doc.orders.slice() };
   const orderBytes = (o) => Buffer.byteLength(JSON.stringify(o)) + 1;
   let size = Buffer.byteLength(JSON.stringify(out));
-  while (size > LIMIT - 1024) size -= orderBytes(out.orders.pop());
+  while (size > maxBytes && out.orders.length) size -= orderBytes(out.orders.pop());
   return out;
+}
+
+// The busy year in this format is larger than the launcher accepts, so the
+// document at the limit keeps the newest orders that fit under 20 MiB.
+function atLimit(doc) {
+  return newestPart(doc, LIMIT - 1024);
 }
 
 function main() {
@@ -133,4 +139,4 @@ function main() {
 }
 
 if (require.main === module) main();
-module.exports = { busyYear, atLimit, LIMIT };
+module.exports = { busyYear, newestPart, atLimit, LIMIT };
